@@ -1,0 +1,9 @@
+// The program's log call.
+#pragma once
+
+#include <windows.h>
+
+// Formats one line (at most 4,095 units) and, when enabled, writes it to the debugger
+// output, the standard output and, when a path is given, appends it to that file.
+// The format is always a literal of the code.
+void PrintLog(const WCHAR* logPath, bool enabled, const WCHAR* format, ...);

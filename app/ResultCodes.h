@@ -1,0 +1,17 @@
+// Result codes shared by the whole program: 0 succeeds, negative values fail.
+#pragma once
+
+#include <windows.h>
+
+#define K_OK ((HRESULT)0)
+#define K_FAIL ((HRESULT)0x80000001)
+#define K_OUT_OF_MEMORY ((HRESULT)0x80000002)
+#define K_MAIN_MODULE_NOT_REGISTERED ((HRESULT)0x80000006)
+#define K_NO_WINDOW ((HRESULT)0x80000007)
+#define K_GROUP_TEXTURE_FAILED ((HRESULT)0x80000009)
+#define K_NO_VERTEX_KIND ((HRESULT)0x8100000a)
+#define K_CANNOT_OPEN_FILE ((HRESULT)0x8100000b)
+#define K_NOT_POWER_OF_TWO ((HRESULT)0x8100000c)
+#define K_NOT_POWER_OF_TWO_MEMORY ((HRESULT)0x8300000c)
+#define K_MISSING_PACKER ((HRESULT)0x8400000B)
+#define K_CANNOT_CREATE_PICTURE ((HRESULT)0x8500000b)

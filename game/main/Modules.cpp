@@ -1,0 +1,1 @@
+// Module registrations of this build.

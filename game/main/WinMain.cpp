@@ -1,0 +1,2 @@
+#include <windows.h>
+int WinMain(HINSTANCE, HINSTANCE, LPWSTR, int) { return 0; }
