@@ -107,3 +107,23 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
                         BOOL* lpUsedDefaultChar);
+
+// ---- kernel32: time, debugger output, files ---------------------------------------------
+typedef union _LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
+  LONGLONG QuadPart;
+} LARGE_INTEGER;
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* lpPerformanceCount);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* lpFrequency);
+DWORD GetTickCount(void);
+void Sleep(DWORD dwMilliseconds);
+// Goes to standard error only when the environment asks for debugger output.
+void OutputDebugStringW(LPCWSTR lpOutputString);
+
+// The one open of a file by wide path: UTF-16 to UTF-8, '\\' to '/', "dir/../" resolved as
+// text, and a case-insensitive match of each component when the exact name is absent.
+FILE* _wfopen(const WCHAR* filename, const WCHAR* mode);
