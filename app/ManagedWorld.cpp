@@ -1,0 +1,243 @@
+#include "ManagedWorld.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "3DEngine.h"
+#include "MainWindow.h"
+#include "ResultCodes.h"
+#include "Strings.h"
+#include "WideText.h"
+
+namespace {
+
+// A held Alt+Enter repeats WM_SYSKEYDOWN: toggle once until the keys are released.
+BYTE g_bAltEnterLatch = 0;
+
+}  // namespace
+
+HRESULT DefaultHostEvent(int, int) { return K_FAIL; }
+
+CManagedWorld::CManagedWorld()
+    : m_bForceCharsetFont(0),
+      m_uIdentityFlags(0x400),
+      m_iPlatform(PLATFORM_NONE),
+      m_fSpeedFactor(1.0f),
+      m_bInputBlocked(0),
+      m_iFontType(3),
+      m_pFont(nullptr),
+      m_wPopupTextBorder(0),
+      m_menuFontSize{0.0f, 0.0f, 0xFFFFFFFFu},
+      m_gameFontSize{0.0f, 0.0f, 0xFFFFFFFFu},
+      m_pScreenshot(nullptr),
+      m_pBrightnessManager(nullptr),
+      m_pStringsManager(nullptr),
+      m_pSoundsManager(nullptr),
+      m_pMusicManager(nullptr),
+      m_pMouseCursor(nullptr),
+      m_externalPacker(),
+      m_pExternalParams(nullptr),
+      m_pPointerDevice(nullptr),
+      m_pKeyboardDevice(nullptr),
+      m_szProductName(),
+      m_szAppNameA(),
+      m_szAppName(),
+      pfHostEvent(DefaultHostEvent),
+      m_pHostWindow(nullptr) {}
+
+CManagedWorld::~CManagedWorld() {}
+
+HRESULT CManagedWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullscreen, bool resizable,
+                            bool vsync, int orientation, const WCHAR* dataPath, WORD designWidth,
+                            WORD designHeight) {
+  SharedInfos* si = m_pSharedInfos;
+  if (designWidth != 0xFFFF && designHeight != 0xFFFF && designWidth && designHeight) {
+    si->m_fScaleX = (float)width / designWidth;
+    si->m_fScaleY = (float)height / designHeight;
+    si->m_fScaleZ = 1.0f;
+    width = (WORD)std::floor(width / si->m_fScaleX);
+    height = (WORD)std::floor(height / si->m_fScaleY);
+  }
+  if (CWorld::Load(hWnd, width, height, depth, fullscreen, resizable, vsync, orientation, dataPath, designWidth,
+                   designHeight) < 0)
+    return K_FAIL;
+  return K_OK;
+}
+
+HRESULT CManagedWorld::Unload() {
+  if (m_externalPacker.pFile) {
+    fclose(m_externalPacker.pFile);
+    m_externalPacker.pFile = nullptr;
+  }
+  if (CWorld::Unload() < 0) return K_FAIL;
+  return K_OK;
+}
+
+HRESULT CManagedWorld::Frame() {
+  m_pSharedInfos->m_dFrameFactor *= m_fSpeedFactor;
+  CWorld::Frame();
+  m_bInputBlocked = 0;
+  return K_OK;
+}
+
+void CManagedWorld::Render() {}
+
+HRESULT CManagedWorld::SetOrientation(int) { return K_OK; }
+HRESULT CManagedWorld::OnAccelerometer(float, float) { return K_OK; }
+HRESULT CManagedWorld::Reserved12(int, int) { return K_OK; }
+HRESULT CManagedWorld::Reserved13(int) { return K_OK; }
+
+HRESULT CManagedWorld::SetIdentity(DWORD flags, const WCHAR* productName, const WCHAR* appName,
+                                   const WCHAR* dataPath, int nameCut) {
+  SharedInfos* si = m_pSharedInfos;
+  m_uIdentityFlags = flags;
+  StrCopyW(m_szProductName, 32, productName);
+  StrCopyW(m_szAppName, 32, appName);
+  WideToNarrow(m_szAppName, m_szAppNameA);  // at most 31 units: fits
+  StrCopyW(si->m_szDataPath, MAX_PATH, dataPath);
+  si->m_iNameCut = nameCut;
+  return K_OK;
+}
+
+HRESULT CManagedWorld::ToggleFullscreen(const WCHAR* className, const WCHAR* appName, bool fullscreen) {
+  SharedInfos* si = m_pSharedInfos;
+  if ((bool)si->m_bFullscreen == fullscreen) return K_OK;
+  si->m_bToggling = 1;
+  const bool changed = (bool)si->m_bFullscreen != fullscreen;
+  if (m_p3DEngine && m_p3DEngine->RestoreDisplayMode(changed) < 0) return K_FAIL;
+  if (!m_pHostWindow || DestroyMainWindow(m_pHostWindow) < 0) return K_FAIL;
+  if (CreateMainWindow(si->m_wVirtualWidth, si->m_wVirtualHeight, fullscreen, si->m_bResizable, className,
+                       appName, m_pHostWindow, this) < 0)
+    return K_FAIL;
+  if (m_p3DEngine && m_p3DEngine->SetDisplayMode(m_pHostWindow->hWnd, si->m_wVirtualWidth,
+                                                 si->m_wVirtualHeight, fullscreen, si->m_byDepth, changed) < 0)
+    return K_FAIL;
+  if (CenterMainWindow(m_pHostWindow) < 0 || ShowMainWindow(m_pHostWindow) < 0) return K_FAIL;
+  si->m_bToggling = 0;
+  PostMessageW(m_pHostWindow->hWnd, WM_SETCURSOR, 0, 0);
+  return K_OK;
+}
+
+HRESULT CManagedWorld::OnActivate(WindowMessage* pMessage) {
+  SharedInfos* si = m_pSharedInfos;
+  HWND hWnd = pMessage->hWnd;
+  // A click activation is an activation too.
+  if (LOWORD(pMessage->wParam) != WA_INACTIVE) {
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof(mode);
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    mode.dmPelsWidth = si->m_wVirtualWidth;
+    mode.dmPelsHeight = si->m_wVirtualHeight;
+    mode.dmBitsPerPel = si->m_byDepth;
+    ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN);
+    ShowWindow(hWnd, SW_RESTORE);
+    RECT rect = GetWindowRectForMode(si->m_wVirtualWidth, si->m_wVirtualHeight, si->m_bFullscreen,
+                                     si->m_bResizable);
+    SetWindowPos(hWnd, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0);
+    PostMessageW(hWnd, WM_SETCURSOR, 0, 0);
+    return K_OK;
+  }
+  if (m_p3DEngine && IsDirect3DFamily(si->m_selectedRenderer.pDescriptor) &&
+      m_p3DEngine->RestoreDisplayMode(true) < 0)
+    return K_FAIL;
+  ChangeDisplaySettingsW(nullptr, 0);
+  ShowWindow(hWnd, SW_MINIMIZE);
+  PostMessageW(hWnd, WM_SETCURSOR, 0, 0);
+  return K_OK;
+}
+
+HRESULT CManagedWorld::OnAltEnter(WindowMessage* pMessage) {
+  if (pMessage->wParam != VK_RETURN || !(pMessage->lParam & 1)) return K_OK;
+  if (!g_bAltEnterLatch) {
+    if (ToggleFullscreen(m_szProductName, m_szAppName, !m_pSharedInfos->m_bFullscreen) < 0) PostQuitMessage(0);
+  }
+  g_bAltEnterLatch = 1;
+  return K_OK;
+}
+
+HRESULT CManagedWorld::OnPointerMessage(WindowMessage* pMessage) {
+  SharedInfos* si = m_pSharedInfos;
+  const UINT message = pMessage->uMessage;
+  if (message == WM_MOUSEWHEEL) {
+    CWorld::OnMessage(pMessage);
+    OnZoomStep(GET_WHEEL_DELTA_WPARAM(pMessage->wParam) > 0 ? 0.05f : -0.05f);
+    return K_OK;
+  }
+  const float x = LOWORD(pMessage->lParam);
+  const float y = HIWORD(pMessage->lParam);
+  int vx = si->m_fScaleX != 0.0f ? (int)std::floor(x / si->m_fScaleX) : (int)x;
+  int vy = si->m_fScaleY != 0.0f ? (int)std::floor(y / si->m_fScaleY) : (int)y;
+  const int w = si->m_wVirtualWidth, h = si->m_wVirtualHeight;
+  int ox = vx, oy = vy;
+  switch (si->m_iOrientation) {
+    case 2: ox = w - vx; oy = h - vy; break;
+    case 3: ox = vy; oy = w - vx; break;
+    case 4: ox = h - vy; oy = vx; break;
+    default: break;
+  }
+  vx = ox;
+  vy = oy;
+  pMessage->lParam = (LPARAM)(((DWORD)(vy & 0xFFFF) << 16) | (DWORD)(vx & 0xFFFF));
+  if (message == WM_MOUSEMOVE) {
+    if (!(0 < vx && vx < w && 0 < vy && vy < h)) return K_OK;
+    CWorld::OnMessage(pMessage);
+    OnPointerMove((float)vx, (float)vy, 0);
+  } else if (message == WM_LBUTTONDOWN) {
+    CWorld::OnMessage(pMessage);
+    OnPointerDown((float)vx, (float)vy, 0);
+  } else {
+    CWorld::OnMessage(pMessage);
+    OnPointerUp((float)vx, (float)vy, 0);
+  }
+  return K_OK;
+}
+
+HRESULT CManagedWorld::OnMessage(WindowMessage* pMessage) {
+  SharedInfos* si = m_pSharedInfos;
+  switch (pMessage->uMessage) {
+    case WM_DESTROY:
+      if (!si->m_bToggling) PostQuitMessage(0);
+      return K_OK;
+    case WM_SIZE:
+      Resize(LOWORD(pMessage->lParam), HIWORD(pMessage->lParam));
+      return K_OK;
+    case WM_ACTIVATE:
+      if (si->m_bFullscreen && !si->m_bToggling) return OnActivate(pMessage);
+      return K_OK;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      // The brightness manager re-applies or restores the gamma ramp here once it exists.
+      return K_OK;
+    case WM_CANCELMODE:
+      if (si->m_bFullscreen) ShowWindow(pMessage->hWnd, SW_MINIMIZE);
+      return K_OK;
+    case WM_SETCURSOR:
+      if (si->m_bFullscreen) {
+        RECT rect;
+        GetWindowRect(pMessage->hWnd, &rect);
+        ClipCursor(&rect);
+      } else {
+        ClipCursor(nullptr);
+      }
+      ShowCursor(TRUE);
+      return K_OK;
+    case WM_SYSKEYDOWN:
+      return OnAltEnter(pMessage);
+    case WM_SYSKEYUP:
+      g_bAltEnterLatch = 0;
+      return K_OK;
+    case WM_KEYDOWN:
+    case WM_RBUTTONDOWN:
+      if (!m_bInputBlocked) CWorld::OnMessage(pMessage);
+      return K_OK;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEWHEEL:
+      if (!m_bInputBlocked) return OnPointerMessage(pMessage);
+      return K_OK;
+    default:
+      CWorld::OnMessage(pMessage);
+      return K_OK;
+  }
+}

@@ -1,0 +1,91 @@
+// The world every game builds on: main font, managers, external packer and params, the window
+// layer and the pointer operations the game overrides.
+#pragma once
+
+#include "World.h"
+
+class CKestrinFont;
+class CScreenshot;
+class CBrightnessManager;
+class CStringsManager;
+class CSoundsManager;
+class CMusicManager;
+class CCursorOverlay;
+struct HostWindowInfo;
+
+// Width and height of a font size, and a third word (the text colour of the game font).
+struct FontSizeSettings {
+  float fWidth;
+  float fHeight;
+  DWORD dwExtra;
+};
+
+typedef HRESULT (*PFN_HOSTEVENT)(int event, int argument);
+
+// The host hook's default: not handled.
+HRESULT DefaultHostEvent(int event, int argument);
+
+class CManagedWorld : public CWorld {
+ public:
+  CManagedWorld();
+  ~CManagedWorld() override;
+
+  HRESULT Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullscreen, bool resizable, bool vsync,
+               int orientation, const WCHAR* dataPath, WORD designWidth, WORD designHeight) override;
+  HRESULT Unload() override;
+  // The window layer: display, activation, focus, cursor and Alt+Enter, then input recording.
+  HRESULT OnMessage(WindowMessage* pMessage) override;
+  HRESULT Frame() override;
+  void Render() override;
+
+  virtual HRESULT OnEvent(int event) = 0;
+  virtual HRESULT LoadOptions(const WCHAR* appName) = 0;
+  virtual HRESULT SaveOptions() = 0;
+  virtual HRESULT SetOrientation(int orientation);
+  virtual HRESULT OnAccelerometer(float x, float y);
+  virtual HRESULT Reserved12(int, int);
+  virtual HRESULT Reserved13(int);
+  virtual HRESULT SetIdentity(DWORD flags, const WCHAR* productName, const WCHAR* appName,
+                              const WCHAR* dataPath, int nameCut);
+
+  virtual HRESULT OnPointerDown(float x, float y, int id) = 0;
+  virtual HRESULT OnPointerMove(float x, float y, int id) = 0;
+  virtual HRESULT OnPointerCancel() = 0;
+  virtual HRESULT OnPointerUp(float x, float y, int id) = 0;
+  virtual HRESULT OnPinch() = 0;
+  virtual HRESULT OnZoomStep(float step) = 0;
+
+  // Switches between window and full screen by re-creating the window at the design size.
+  HRESULT ToggleFullscreen(const WCHAR* className, const WCHAR* appName, bool fullscreen);
+
+  BYTE m_bForceCharsetFont;
+  DWORD m_uIdentityFlags;
+  int m_iPlatform;
+  float m_fSpeedFactor;
+  BYTE m_bInputBlocked;
+  int m_iFontType;
+  CKestrinFont* m_pFont;
+  WORD m_wPopupTextBorder;
+  FontSizeSettings m_menuFontSize;
+  FontSizeSettings m_gameFontSize;
+  CScreenshot* m_pScreenshot;
+  CBrightnessManager* m_pBrightnessManager;
+  CStringsManager* m_pStringsManager;
+  CSoundsManager* m_pSoundsManager;
+  CMusicManager* m_pMusicManager;
+  CCursorOverlay* m_pMouseCursor;
+  PackerRecord m_externalPacker;
+  CParams* m_pExternalParams;
+  void* m_pPointerDevice;
+  void* m_pKeyboardDevice;
+  WCHAR m_szProductName[32];
+  char m_szAppNameA[32];
+  WCHAR m_szAppName[32];
+  PFN_HOSTEVENT pfHostEvent;
+  HostWindowInfo* m_pHostWindow;
+
+ private:
+  HRESULT OnActivate(WindowMessage* pMessage);
+  HRESULT OnAltEnter(WindowMessage* pMessage);
+  HRESULT OnPointerMessage(WindowMessage* pMessage);
+};

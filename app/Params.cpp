@@ -1,0 +1,256 @@
+#include "Params.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <locale.h>
+
+#include "ResultCodes.h"
+#include "WideText.h"
+
+namespace {
+
+// Only this many characters of a value take part in a floating conversion.
+const size_t kMaxFloatChars = 259;
+
+inline bool IsBlank(WCHAR c) { return c == u' ' || c == u'\t'; }
+inline bool IsLineEnd(BYTE b) { return b == 0 || b == '\n' || b == '\r'; }
+
+// "[ SECTION ]": blanks anywhere are ignored, the name is case-sensitive and whatever follows
+// the ']' does not count.
+bool MatchSection(const WCHAR* line, size_t length, const WCHAR* name, size_t nameLength) {
+  if (length <= 2 || length < nameLength) return false;
+  bool opened = false;
+  size_t matched = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const WCHAR c = line[i];
+    if (IsBlank(c)) continue;
+    if (!opened) {
+      if (c != u'[') return false;
+      opened = true;
+      continue;
+    }
+    if (c == u']') return matched == nameLength;
+    if (matched >= nameLength || c != name[matched]) return false;
+    ++matched;
+  }
+  return false;
+}
+
+// "KEY = ...": blanks anywhere before the '=' are ignored; a '/' or ';' before it makes the
+// line a comment.
+bool MatchKey(const WCHAR* line, size_t length, const WCHAR* key, size_t keyLength, size_t* pEqual) {
+  if (length < keyLength || length <= 1) return false;
+  size_t matched = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const WCHAR c = line[i];
+    if (IsBlank(c)) continue;
+    if (c == u'/' || c == u';') return false;
+    if (c == u'=') {
+      if (matched != keyLength) return false;
+      *pEqual = i;
+      return true;
+    }
+    if (matched >= keyLength || c != key[matched]) return false;
+    ++matched;
+  }
+  return false;
+}
+
+// atoi on the low byte of each unit, with wrap-around instead of undefined overflow.
+int ParseInt(const WCHAR* value) {
+  size_t i = 0;
+  auto narrow = [&](size_t k) { return (unsigned char)(value[k] & 0xFF); };
+  while (value[i]) {
+    const unsigned char c = narrow(i);
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r') break;
+    ++i;
+  }
+  bool negative = false;
+  if (value[i] && (narrow(i) == '-' || narrow(i) == '+')) {
+    negative = narrow(i) == '-';
+    ++i;
+  }
+  uint32_t result = 0;
+  while (value[i] && narrow(i) >= '0' && narrow(i) <= '9') {
+    result = result * 10u + (uint32_t)(narrow(i) - '0');
+    ++i;
+  }
+  if (negative) result = 0u - result;
+  return (int)(int32_t)result;
+}
+
+locale_t ClassicNumericLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+  return locale;
+}
+
+// atof with '.' as the decimal point whatever the process locale.
+double ParseDouble(const WCHAR* value) {
+  char narrow[kMaxFloatChars + 1];
+  size_t n = 0;
+  for (; value[n] && n < kMaxFloatChars; ++n) narrow[n] = (char)(value[n] & 0xFF);
+  narrow[n] = 0;
+  const locale_t locale = ClassicNumericLocale();
+  if (!locale) return 0.0;
+  return strtod_l(narrow, nullptr, locale);
+}
+
+float ToFloat(double d) {
+  // Out-of-range narrowing is undefined; an overflow reads as an infinity.
+  if (d > (double)FLT_MAX) return HUGE_VALF;
+  if (d < -(double)FLT_MAX) return -HUGE_VALF;
+  return (float)d;
+}
+
+// "X:" or a leading separator, or any ".." component (blanks after it included): such a value
+// would leave the data folder.
+bool IsUnsafePath(const WCHAR* value) {
+  if (value[0] == u'/' || value[0] == u'\\') return true;
+  if (value[0] && value[1] == u':') return true;
+  const WCHAR* component = value;
+  for (const WCHAR* p = value;; ++p) {
+    if (*p == 0 || *p == u'/' || *p == u'\\') {
+      const WCHAR* end = p;
+      while (end > component && IsBlank(end[-1])) --end;
+      if (end - component == 2 && component[0] == u'.' && component[1] == u'.') return true;
+      if (*p == 0) return false;
+      component = p + 1;
+    }
+  }
+}
+
+void WriteJoined(WCHAR* out, UINT capacity, const WCHAR* prefix, const WCHAR* text) {
+  if (!out || capacity == 0) return;
+  out[0] = 0;
+  if (prefix) StrCopyW(out, capacity, prefix);
+  StrCatW(out, capacity, text ? text : u"");
+}
+
+}  // namespace
+
+CParams::~CParams() = default;
+HRESULT CParams::Reserved9() { return K_FAIL; }
+HRESULT CParams::Reserved10() { return K_FAIL; }
+HRESULT CParams::Reserved11() { return K_FAIL; }
+HRESULT CParams::Reserved12() { return K_FAIL; }
+HRESULT CParams::Reserved13() { return K_FAIL; }
+HRESULT CParams::Reserved14() { return K_FAIL; }
+HRESULT CParams::Reserved15() { return K_FAIL; }
+
+CParamsFromAddress::CParamsFromAddress() : m_pText(nullptr), m_dwLength(0) {}
+CParamsFromAddress::CParamsFromAddress(const BYTE* pText, DWORD dwLength)
+    : m_pText(pText), m_dwLength(pText ? dwLength : 0) {}
+CParamsFromAddress::~CParamsFromAddress() = default;
+
+bool CParamsFromAddress::Find(const BYTE* pText, DWORD dwLength, const WCHAR* section, const WCHAR* key,
+                              WCHAR* pszValue, int* piEqualPos, WCHAR* pszLine) const {
+  if (!pText || dwLength == 0 || !section || !key || !pszValue || !pszLine) return false;
+  const size_t sectionLength = StrLenW(section);
+  const size_t keyLength = StrLenW(key);
+  bool inSection = false;
+  DWORD pos = 0;
+  for (;;) {
+    // One line: each byte widened to one unit, no UTF-8 decoding. Of an overlong line the first
+    // PARAMS_MAX_LINE characters are kept and the rest up to its line end is dropped.
+    size_t length = 0;
+    bool ended = false;
+    BYTE ending = 0;
+    while (pos < dwLength) {
+      const BYTE b = pText[pos++];
+      if (IsLineEnd(b)) {
+        ending = b;
+        ended = true;
+        break;
+      }
+      if (length < PARAMS_MAX_LINE) pszLine[length++] = b;
+    }
+    // A last line without its line end is never examined.
+    if (!ended) return false;
+    pszLine[length] = ending;
+    pszLine[length + 1] = 0;
+
+    if (length == 0 && ending != 0) continue;  // empty line, or the LF of a CR LF pair
+    if (inSection && pszLine[0] == u'[') return false;
+    if (!inSection) {
+      inSection = MatchSection(pszLine, length, section, sectionLength);
+      continue;
+    }
+    size_t equal = 0;
+    if (!MatchKey(pszLine, length, key, keyLength, &equal)) continue;
+
+    size_t i = equal + 1;
+    while (i < length && IsBlank(pszLine[i])) ++i;
+    size_t n = 0;
+    for (; i < length && n < PARAMS_BUFFER_SIZE - 1; ++i) pszValue[n++] = pszLine[i];
+    pszValue[n] = 0;
+    if (piEqualPos) *piEqualPos = (int)equal;
+    return true;
+  }
+}
+
+bool CParamsFromAddress::FindValue(const WCHAR* section, const WCHAR* key, WCHAR* pszValue) const {
+  WCHAR line[PARAMS_BUFFER_SIZE];
+  int equal = 0;
+  return Find(m_pText, m_dwLength, section, key, pszValue, &equal, line);
+}
+
+bool CParamsFromAddress::GetBool(const WCHAR* section, const WCHAR* key, bool bDefault) const {
+  WCHAR value[PARAMS_BUFFER_SIZE];
+  if (!FindValue(section, key, value) || !value[0]) return bDefault;
+  return ParseInt(value) != 0;
+}
+
+BYTE CParamsFromAddress::GetByte(const WCHAR* section, const WCHAR* key, BYTE byDefault) const {
+  WCHAR value[PARAMS_BUFFER_SIZE];
+  if (!FindValue(section, key, value) || !value[0]) return byDefault;
+  return (BYTE)((uint32_t)ParseInt(value) & 0xFFu);
+}
+
+SHORT CParamsFromAddress::GetShort(const WCHAR* section, const WCHAR* key, SHORT sDefault) const {
+  WCHAR value[PARAMS_BUFFER_SIZE];
+  if (!FindValue(section, key, value) || !value[0]) return sDefault;
+  return (SHORT)(uint16_t)((uint32_t)ParseInt(value) & 0xFFFFu);
+}
+
+int CParamsFromAddress::GetInt(const WCHAR* section, const WCHAR* key, int iDefault) const {
+  WCHAR value[PARAMS_BUFFER_SIZE];
+  if (!FindValue(section, key, value) || !value[0]) return iDefault;
+  return ParseInt(value);
+}
+
+float CParamsFromAddress::GetFloat(const WCHAR* section, const WCHAR* key, float fDefault) const {
+  WCHAR value[PARAMS_BUFFER_SIZE];
+  if (!FindValue(section, key, value) || !value[0]) return fDefault;
+  return ToFloat(ParseDouble(value));
+}
+
+double CParamsFromAddress::GetDouble(const WCHAR* section, const WCHAR* key, double dDefault) const {
+  WCHAR value[PARAMS_BUFFER_SIZE];
+  if (!FindValue(section, key, value) || !value[0]) return dDefault;
+  return ParseDouble(value);
+}
+
+HRESULT CParamsFromAddress::GetString(const WCHAR* section, const WCHAR* key, const WCHAR* pszDefault,
+                                      WCHAR* pszOut, UINT capacity) const {
+  WCHAR value[PARAMS_BUFFER_SIZE];
+  if (FindValue(section, key, value)) {
+    WriteJoined(pszOut, capacity, nullptr, value);
+    return K_OK;
+  }
+  WriteJoined(pszOut, capacity, nullptr, pszDefault);
+  return K_FAIL;
+}
+
+HRESULT CParamsFromAddress::GetPath(const WCHAR* section, const WCHAR* key, const WCHAR* pszDefault,
+                                    WCHAR* pszOut, UINT capacity, const WCHAR* pszPrefix) const {
+  WCHAR value[PARAMS_BUFFER_SIZE];
+  if (FindValue(section, key, value) && value[0] && !IsUnsafePath(value)) {
+    WriteJoined(pszOut, capacity, pszPrefix, value);
+    return K_OK;
+  }
+  // Callers rely on an empty default leaving their buffer as it was.
+  if (pszDefault && pszDefault[0]) WriteJoined(pszOut, capacity, pszPrefix, pszDefault);
+  return K_FAIL;
+}

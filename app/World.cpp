@@ -1,0 +1,180 @@
+#include "World.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "3DEngine.h"
+#include "FrameTimer.h"
+#include "Log.h"
+#include "Random.h"
+#include "ResultCodes.h"
+#include "WideText.h"
+
+CWorld::CWorld()
+    : m_pSharedInfos(static_cast<SharedInfos*>(calloc(1, sizeof(SharedInfos)))),
+      m_p3DEngine(nullptr),
+      m_pAudioEngine(nullptr),
+      m_pInputEngine(nullptr),
+      m_pNetworkEngine(nullptr),
+      m_p3DMath(nullptr),
+      m_pTimerFactor(nullptr) {
+  if (m_pSharedInfos) {
+    m_pSharedInfos->m_iNameCut = -1;
+    m_pSharedInfos->m_fScaleX = 1.0f;
+    m_pSharedInfos->m_fScaleY = 1.0f;
+    m_pSharedInfos->m_fScaleZ = 1.0f;
+    m_pSharedInfos->m_pWorld = this;
+  }
+}
+
+CWorld::~CWorld() { free(m_pSharedInfos); }
+
+HRESULT CWorld::SetParameters(CParams* pEngineParams, CParams* pGameParams, PFN_GETRESSTATIC pfStatic,
+                              const WCHAR* packerPath, DWORD baseOffset, PFN_GETRESPACKER pfPacker,
+                              const WCHAR* logPath) {
+  SharedInfos* si = m_pSharedInfos;
+  si->m_pEngineParams = pEngineParams;
+  si->m_pGameParams = pGameParams;
+  si->pfGetResStatic = pfStatic;
+  si->pfGetResPacker = pfPacker;
+  if (logPath) StrCopyW(si->m_szLogPath, MAX_PATH, logPath);
+  if (packerPath && pfPacker) {
+    PackerRecord& packer = si->m_mainPacker;
+    packer.pFile = _wfopen(packerPath, u"rb");
+    StrCopyW(packer.szPath, MAX_PATH, packerPath);
+    packer.dwBaseOffset = baseOffset;
+    if (!packer.pFile) {
+      PrintLog(si->m_szLogPath, false, u"# CWorld::SetParameters failed! (\"%s\")\n", packerPath);
+      FormatW(si->m_szError, MAX_PATH, u"Missing file: %s", packerPath);
+      si->m_iLastError = K_MISSING_PACKER;
+      return K_MISSING_PACKER;
+    }
+  }
+  return K_OK;
+}
+
+HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullscreen, bool resizable,
+                     bool vsync, int orientation, const WCHAR*, WORD, WORD) {
+  SharedInfos* si = m_pSharedInfos;
+  si->m_wVirtualWidth = si->m_wRealWidth = width;
+  si->m_wVirtualHeight = si->m_wRealHeight = height;
+  si->m_wRealWidth = (WORD)(width * si->m_fScaleX);
+  si->m_wRealHeight = (WORD)(height * si->m_fScaleY);
+  si->m_bFullscreen = fullscreen;
+  si->m_bResizable = resizable;
+  si->m_bVSync = vsync;
+  si->m_byDepth = depth;
+  si->m_iOrientation = orientation;
+  si->m_bToggling = 0;
+  si->m_iRenderReady = 1;
+  si->m_hWnd = hWnd;
+  PrintLog(si->m_szLogPath, false,
+           u"# Resolutions: virtual (%dx%d:%d [%.02f]) / real (%dx%d [%.02f]) / factor (%.02f x %.02f) / "
+           u"resizable=%d / vsync=%d\n",
+           (int)si->m_wVirtualWidth, (int)si->m_wVirtualHeight, (int)si->m_byDepth,
+           si->m_wVirtualWidth ? (double)si->m_wVirtualHeight / si->m_wVirtualWidth : 0.0,
+           (int)si->m_wRealWidth, (int)si->m_wRealHeight,
+           si->m_wRealWidth ? (double)si->m_wRealHeight / si->m_wRealWidth : 0.0, (double)si->m_fScaleX,
+           (double)si->m_fScaleY, (int)si->m_bResizable, (int)si->m_bVSync);
+
+  if (!si->m_selectedRenderer.pDescriptor) {
+    StrCopyW(si->m_szError, MAX_PATH, u"The main module is not correctly registered");
+    PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! %s\n", si->m_szError);
+    si->m_iLastError = K_MAIN_MODULE_NOT_REGISTERED;
+    return K_MAIN_MODULE_NOT_REGISTERED;
+  }
+  m_p3DEngine = si->m_selectedRenderer.pfCreate
+                    ? static_cast<C3DEngine*>(si->m_selectedRenderer.pfCreate(si))
+                    : nullptr;
+  if (!m_p3DEngine) {
+    PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! Can't install MODULE_3D !!!\n");
+    si->m_iLastError = K_OUT_OF_MEMORY;
+    return K_OUT_OF_MEMORY;
+  }
+  m_pTimerFactor = new CFrameTimer(si);
+  si->m_pTimerFactor = m_pTimerFactor;
+  if (m_pTimerFactor->Start() < 0) {
+    PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_pTimerFactor failed !!!\n");
+    return K_FAIL;
+  }
+  if (m_p3DEngine->Load(hWnd) < 0) {
+    PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine failed !!!\n");
+    return K_FAIL;
+  }
+  if (m_p3DEngine->FogingInit() < 0) {
+    PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine->FogingInit failed !!!\n");
+    return K_FAIL;
+  }
+  if (m_p3DEngine->PointSpriteInit() < 0) {
+    PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine->PointSpriteInit failed !!!\n");
+    return K_FAIL;
+  }
+  if (m_p3DEngine->LightingInit(0xFFFFFFFF) < 0) {
+    PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine->LightingInit failed !!!\n");
+    return K_FAIL;
+  }
+  RandomSeed(si, 0);
+  return K_OK;
+}
+
+void CWorld::DestroyModule(void** ppModule, const SelectedModule& selected) {
+  if (*ppModule && selected.pfDestroy) selected.pfDestroy(*ppModule);
+  *ppModule = nullptr;
+}
+
+HRESULT CWorld::Unload() {
+  SharedInfos* si = m_pSharedInfos;
+  if (m_p3DEngine) {
+    m_p3DEngine->Unload();
+    void* module = m_p3DEngine;
+    DestroyModule(&module, si->m_selectedRenderer);
+    m_p3DEngine = nullptr;
+  }
+  if (si->pfGetResPacker && si->m_mainPacker.pFile) {
+    fclose(si->m_mainPacker.pFile);
+    si->m_mainPacker.pFile = nullptr;
+  }
+  delete m_pTimerFactor;
+  m_pTimerFactor = si->m_pTimerFactor = nullptr;
+  FreeModuleRegistry(si);
+  return K_OK;
+}
+
+HRESULT CWorld::OnMessage(WindowMessage*) { return K_FAIL; }
+
+HRESULT CWorld::Resize(WORD width, WORD height) {
+  SharedInfos* si = m_pSharedInfos;
+  si->m_wRealWidth = width;
+  si->m_wRealHeight = height;
+  if (si->m_wVirtualWidth) si->m_fScaleX = (float)width / si->m_wVirtualWidth;
+  if (si->m_wVirtualHeight) si->m_fScaleY = (float)height / si->m_wVirtualHeight;
+  si->m_fScaleZ = 1.0f;
+  if (si->m_iRenderReady == 0) si->m_iRenderReady = 2;
+  return K_OK;
+}
+
+HRESULT CWorld::Frame() { return K_OK; }
+
+void CWorld::Render() {}
+
+HRESULT CWorld::RunFrame() {
+  SharedInfos* si = m_pSharedInfos;
+  // The timer ticks even while minimised, so the first frame back does not jump.
+  if (m_pTimerFactor) m_pTimerFactor->Tick();
+  if (si->m_bMinimized) return K_OK;
+  if (Frame() < 0) return K_FAIL;
+  if (si->m_iRenderReady > 0 && m_p3DEngine) {
+    if (m_p3DEngine->BeginFrame() >= 0) {
+      Render();
+      m_p3DEngine->EndFrame();
+    }
+  }
+  memset(si->m_keyReleased, 0, sizeof(si->m_keyReleased));
+  si->m_byKeyUpCount = 0;
+  memset(si->m_keyPressed, 0, sizeof(si->m_keyPressed));
+  si->m_byKeyDownCount = 0;
+  si->m_wLastChar = 0;
+  memset(si->m_mouseClicked, 0, sizeof(si->m_mouseClicked));
+  memset(si->m_mousePressed, 0, sizeof(si->m_mousePressed));
+  return K_OK;
+}

@@ -1,0 +1,54 @@
+#include "BuildModules.h"
+
+#include "3DEngine.h"
+#include "Modules.h"
+#include "ResultCodes.h"
+#include "World.h"
+
+namespace {
+
+// The back ends join these callbacks as they are built; until then a module cannot be
+// created and the world's load says so.
+void* CreateRendererDX81(SharedInfos*) { return nullptr; }
+void* CreateRendererGL(SharedInfos*) { return nullptr; }
+void* CreateAudioDX81(SharedInfos*) { return nullptr; }
+void* CreateNetworkOS(SharedInfos*) { return nullptr; }
+
+void DestroyRenderer(void* pModule) { delete static_cast<C3DEngine*>(pModule); }
+void DestroyNothing(void*) {}
+
+HRESULT Register(CWorld* pWorld, int kind, const ModuleDescriptor* pDescriptor, PFN_MODULECREATE pfCreate,
+                 PFN_MODULEDESTROY pfDestroy) {
+  ModuleEntry* entry = RegisterModule(kind, pWorld->m_pSharedInfos);
+  if (!entry) return K_OUT_OF_MEMORY;
+  entry->pDescriptor = pDescriptor;
+  entry->pfCreate = pfCreate;
+  entry->pfDestroy = pfDestroy;
+  return K_OK;
+}
+
+}  // namespace
+
+HRESULT RegisterRendererDX81(CWorld* pWorld) {
+  return Register(pWorld, MODULE_3D, &g_aRendererModules[2], CreateRendererDX81, DestroyRenderer);
+}
+
+HRESULT RegisterRendererGL(CWorld* pWorld) {
+  return Register(pWorld, MODULE_3D, &g_aRendererModules[4], CreateRendererGL, DestroyRenderer);
+}
+
+HRESULT RegisterAudioDX81(CWorld* pWorld) {
+  return Register(pWorld, MODULE_AUDIO, &g_aAudioModules[2], CreateAudioDX81, DestroyNothing);
+}
+
+HRESULT RegisterNetworkOS(CWorld* pWorld) {
+  return Register(pWorld, MODULE_NETWORK, &g_aNetworkModules[1], CreateNetworkOS, DestroyNothing);
+}
+
+HRESULT RegisterBuildModules(CWorld* pWorld) {
+  RegisterRendererDX81(pWorld);
+  RegisterRendererGL(pWorld);
+  RegisterAudioDX81(pWorld);
+  RegisterNetworkOS(pWorld);
+  return K_OK;
+}

@@ -1,1 +1,0 @@
-// Module registrations of this build.

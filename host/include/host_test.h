@@ -1,0 +1,55 @@
+// Hooks of the host layer for tests. Never included by the program's code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+struct SDL_Window;
+
+namespace host::test {
+
+// Puts the host back as a fresh process would have it: windows destroyed without sending them
+// anything, classes unregistered, queue, quit flag, timers, forced keys, recorders, display
+// state and every hook below cleared. SDL stays initialised.
+void Reset();
+
+// QueryPerformanceCounter (frequency stays 1e9) and GetTickCount answer these; nullptr
+// restores the clock. Timers are due by GetTickCount, so a fixed tick count freezes them.
+void SetPerformanceCounter(std::function<int64_t()> counter);
+void SetTickCount(std::function<DWORD()> ticks);
+
+// GetKeyState answers the forced state of a virtual key instead of SDL's keyboard.
+void ForceKeyState(int virtualKey, bool down);
+
+// GetSystemMetrics(SM_CXSCREEN / SM_CYSCREEN) answers these; 0, 0 uses the desktop again.
+void SetScreenSize(int width, int height);
+
+// While recording, MessageBoxW stores each box here instead of showing it (standard error
+// still gets the text).
+struct MessageBoxRecord {
+  HWND owner;
+  std::u16string text;
+  std::u16string caption;
+  UINT flags;
+};
+void RecordMessageBoxes(bool record);
+const std::vector<MessageBoxRecord>& RecordedMessageBoxes();
+
+// While recording, ShellExecuteExW stores the argument vector it would start instead of
+// starting it.
+void RecordShellLaunches(bool record);
+const std::vector<std::vector<std::string>>& RecordedShellLaunches();
+
+// The SDL window under a host window (nullptr for a stale handle), so a test can push SDL
+// events for it.
+SDL_Window* SdlWindowOf(HWND hWnd);
+
+// DialogBoxParamW calls this after WM_INITDIALOG with the dialog and its template id; the
+// answerer acts as the user (SendMessageW of WM_COMMAND...). Without one no dialog can run.
+void AnswerDialogs(std::function<void(HWND dialog, int templateId)> answerer);
+
+}  // namespace host::test
