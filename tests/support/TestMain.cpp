@@ -1,11 +1,27 @@
 // main() of every test program: tests run headless unless the caller chose otherwise.
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// SDL unloads the GL driver when its last window goes; keeping the driver's libraries mapped
+// lets the leak checker name them, so the suppressions for the driver's own leaks apply.
+void PinGraphicsDriver() {
+  const char* libraries[] = {"libEGL.so.1", "libEGL_mesa.so.0", "libGL.so.1", "libGLX_mesa.so.0",
+                             "libglapi.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib/x86_64-linux-gnu/dri/kms_swrast_dri.so"};
+  for (const char* library : libraries) dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  PinGraphicsDriver();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
