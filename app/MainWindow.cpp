@@ -106,7 +106,7 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
 
 void OpenShellDocument(const WCHAR* pathOrUrl, bool quitAfter) {
   SHELLEXECUTEINFOW info = {};
-  info.cbSize = 60;
+  info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = u"open";
   info.lpFile = pathOrUrl;

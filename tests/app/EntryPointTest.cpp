@@ -153,6 +153,38 @@ TEST_F(EntryPointTest, LaterStartupFailuresShowThePlainErrorBox) {
   }
 }
 
+TEST_F(EntryPointTest, SelectPlatformDialog) {
+  struct Case {
+    const char* name;
+    int button;
+    int expectedResult;
+  } cases[] = {{"EXIT ends the program", IDCANCEL, -1}, {"SAVE AND LAUNCH goes on", IDOK, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::test::Reset();
+    host::test::RecordMessageBoxes(true);
+    WritePacker();
+    m_engineText = ParamsText({"[WORLD]", "ASK_ME_ON_START = 1", "////"});
+    int askedTemplate = 0;
+    const int button = c.button;
+    host::test::AnswerDialogs([&](HWND dialog, int templateId) {
+      askedTemplate = templateId;
+      SendMessageW(dialog, WM_COMMAND, (WPARAM)button, 0);
+    });
+    g_run = RunRecord();
+    EXPECT_EQ(Run(), c.expectedResult);
+    EXPECT_EQ(askedTemplate, 1002);
+    EXPECT_EQ(g_run.loaded, c.expectedResult == 0);
+    const auto& boxes = host::test::RecordedMessageBoxes();
+    if (c.expectedResult < 0) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, Wide(kPlainError));
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+}
+
 TEST_F(EntryPointTest, FailingWorldLoadShowsTheLoadErrorAndCleansUp) {
   WritePacker();
   // No renderer can be created: the world's load fails with its own text.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CommaLocale.h"
 #include "PackerWriter.h"
 #include "Params.h"
 #include "ResultCodes.h"
@@ -327,19 +328,14 @@ TEST_F(ParamsFixture, ReservedSlotsFail) {
 
 // Locale-dependent conversions would read "0.5" as 0 under a ',' locale.
 TEST_F(ParamsFixture, FloatsIgnoreTheProcessLocale) {
-  const char* const names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"};
-  const std::string saved = setlocale(LC_NUMERIC, nullptr);
-  const char* chosen = nullptr;
-  for (const char* name : names) {
-    if (setlocale(LC_NUMERIC, name)) {
-      chosen = name;
-      break;
-    }
+  float f;
+  double d;
+  {
+    CommaLocale locale;
+    if (!locale.Active()) GTEST_SKIP() << "no locale with a decimal comma is available";
+    f = m_params.GetFloat(M, u"FLOATCOMMENT", 9.0f);
+    d = m_params.GetDouble(M, u"FLOAT", 9.0);
   }
-  if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
-  const float f = m_params.GetFloat(M, u"FLOATCOMMENT", 9.0f);
-  const double d = m_params.GetDouble(M, u"FLOAT", 9.0);
-  setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_EQ(f, 0.5f);
   EXPECT_EQ(d, -1000.25);
 }

@@ -1,7 +1,3 @@
-#include <locale.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -12,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "CommaLocale.h"
 #include "WideText.h"
 
 namespace {
@@ -81,31 +77,15 @@ TEST(FormatW, ConversionsWithWindowsWideRules) {
   for (const FormatCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
 }
 
-// Builds a German locale in the folder when none is installed; true when it could.
-bool BuildCommaLocale(const std::string& folder) {
-  std::string out = folder + "/de_DE.UTF-8";
-  const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", out.c_str(), nullptr};
-  pid_t pid;
-  if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 TEST(FormatW, FloatsUseAPointWhateverTheLocale) {
-  std::string previous = setlocale(LC_ALL, nullptr);
-  TempDir dir;
-  bool selected = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-  if (!selected && BuildCommaLocale(dir.Path())) {
-    setenv("LOCPATH", dir.Path().c_str(), 1);
-    selected = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    unsetenv("LOCPATH");
-  }
-  if (!selected) GTEST_SKIP() << "no locale with a decimal comma is available";
+  std::u16string text;
   char check[16];
-  snprintf(check, sizeof check, "%.1f", 1.5);
-  std::u16string text = Format(u"%.02f %g", 1.5, 0.25);
-  setlocale(LC_ALL, previous.c_str());
+  {
+    CommaLocale locale;
+    if (!locale.Active()) GTEST_SKIP() << "no locale with a decimal comma is available";
+    snprintf(check, sizeof check, "%.1f", 1.5);
+    text = Format(u"%.02f %g", 1.5, 0.25);
+  }
   EXPECT_STREQ(check, "1,5") << "the locale in use has a decimal comma";
   EXPECT_EQ(text, u"1.50 0.25");
 }
