@@ -182,7 +182,7 @@ class Output {
 // Keeps absurd widths and precisions from costing time or memory; no real text comes near.
 const int kMaxField = 1 << 16;
 
-struct Spec {
+struct FieldFormat {
   bool left = false;
   bool plus = false;
   bool space = false;
@@ -194,16 +194,16 @@ struct Spec {
 };
 
 // prefix (sign, "0x"), then zeros, then body, padded to the width as the flags ask.
-void Emit(Output& out, const Spec& spec, const char* prefix, size_t prefixLen, size_t zeros, const WCHAR* body,
+void Emit(Output& out, const FieldFormat& field, const char* prefix, size_t prefixLen, size_t zeros, const WCHAR* body,
           size_t bodyLen, bool zeroPadAllowed) {
   size_t total = prefixLen + zeros + bodyLen;
-  size_t pad = (size_t)spec.width > total ? (size_t)spec.width - total : 0;
-  if (spec.left) {
+  size_t pad = (size_t)field.width > total ? (size_t)field.width - total : 0;
+  if (field.left) {
     out.PutAscii(prefix, prefixLen);
     out.Repeat(u'0', zeros);
     out.PutUnits(body, bodyLen);
     out.Repeat(u' ', pad);
-  } else if (spec.zero && zeroPadAllowed) {
+  } else if (field.zero && zeroPadAllowed) {
     out.PutAscii(prefix, prefixLen);
     out.Repeat(u'0', zeros + pad);
     out.PutUnits(body, bodyLen);
@@ -215,15 +215,15 @@ void Emit(Output& out, const Spec& spec, const char* prefix, size_t prefixLen, s
   }
 }
 
-void EmitAscii(Output& out, const Spec& spec, const char* prefix, size_t prefixLen, size_t zeros, const char* body,
+void EmitAscii(Output& out, const FieldFormat& field, const char* prefix, size_t prefixLen, size_t zeros, const char* body,
                size_t bodyLen, bool zeroPadAllowed) {
   // Bodies here are digits: widen them once.
   WCHAR wide[72];
   for (size_t i = 0; i < bodyLen; ++i) wide[i] = (WCHAR)(unsigned char)body[i];
-  Emit(out, spec, prefix, prefixLen, zeros, wide, bodyLen, zeroPadAllowed);
+  Emit(out, field, prefix, prefixLen, zeros, wide, bodyLen, zeroPadAllowed);
 }
 
-void FormatInteger(Output& out, const Spec& spec, WCHAR conv, uint64_t magnitude, bool negative) {
+void FormatInteger(Output& out, const FieldFormat& field, WCHAR conv, uint64_t magnitude, bool negative) {
   char digits[72];
   size_t n = 0;
   unsigned base = (conv == u'x' || conv == u'X') ? 16 : (conv == u'o' ? 8 : 10);
@@ -232,7 +232,7 @@ void FormatInteger(Output& out, const Spec& spec, WCHAR conv, uint64_t magnitude
   for (uint64_t v = magnitude; v; v /= base) reversed[n++] = alphabet[v % base];
   for (size_t i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
   // The default precision is 1; an explicit 0 prints nothing for the value 0.
-  size_t precision = spec.precision < 0 ? 1 : (size_t)spec.precision;
+  size_t precision = field.precision < 0 ? 1 : (size_t)field.precision;
   size_t zeros = precision > n ? precision - n : 0;
 
   char prefix[3];
@@ -240,18 +240,18 @@ void FormatInteger(Output& out, const Spec& spec, WCHAR conv, uint64_t magnitude
   if (conv == u'd' || conv == u'i') {
     if (negative)
       prefix[prefixLen++] = '-';
-    else if (spec.plus)
+    else if (field.plus)
       prefix[prefixLen++] = '+';
-    else if (spec.space)
+    else if (field.space)
       prefix[prefixLen++] = ' ';
-  } else if (spec.alt && magnitude != 0 && base == 16) {
+  } else if (field.alt && magnitude != 0 && base == 16) {
     prefix[prefixLen++] = '0';
     prefix[prefixLen++] = conv == u'X' ? 'X' : 'x';
-  } else if (spec.alt && base == 8 && zeros == 0) {
+  } else if (field.alt && base == 8 && zeros == 0) {
     zeros = 1;
   }
   // With a precision the '0' flag is ignored, as in C.
-  EmitAscii(out, spec, prefix, prefixLen, zeros, digits, n, spec.precision < 0);
+  EmitAscii(out, field, prefix, prefixLen, zeros, digits, n, field.precision < 0);
 }
 
 locale_t ClassicLocale() {
@@ -259,18 +259,18 @@ locale_t ClassicLocale() {
   return classic;
 }
 
-void FormatFloat(Output& out, const Spec& spec, WCHAR conv, double value) {
+void FormatFloat(Output& out, const FieldFormat& field, WCHAR conv, double value) {
   char format[16];
   size_t f = 0;
   format[f++] = '%';
-  if (spec.plus) format[f++] = '+';
-  if (spec.space) format[f++] = ' ';
-  if (spec.alt) format[f++] = '#';
+  if (field.plus) format[f++] = '+';
+  if (field.space) format[f++] = ' ';
+  if (field.alt) format[f++] = '#';
   format[f++] = '.';
   format[f++] = '*';
   format[f++] = (char)conv;
   format[f] = 0;
-  int precision = spec.precision < 0 ? 6 : spec.precision;
+  int precision = field.precision < 0 ? 6 : field.precision;
 
   // The decimal point is always '.', whatever locale the process runs in.
   locale_t classic = ClassicLocale();
@@ -295,11 +295,11 @@ void FormatFloat(Output& out, const Spec& spec, WCHAR conv, double value) {
   size_t bodyLen = (size_t)len - prefixLen;
   std::u16string body(bodyLen, u'\0');
   for (size_t i = 0; i < bodyLen; ++i) body[i] = (WCHAR)(unsigned char)text[prefixLen + i];
-  Emit(out, spec, text, prefixLen, 0, body.data(), bodyLen, finite);
+  Emit(out, field, text, prefixLen, 0, body.data(), bodyLen, finite);
 }
 
 // The argument of %s / %S: wide or 8-bit (taken as UTF-8).
-void FormatText(Output& out, const Spec& spec, bool wide, const void* arg) {
+void FormatText(Output& out, const FieldFormat& field, bool wide, const void* arg) {
   static const WCHAR kNull[] = u"(null)";
   const WCHAR* units = kNull;
   std::u16string converted;
@@ -319,9 +319,9 @@ void FormatText(Output& out, const Spec& spec, bool wide, const void* arg) {
   }
   // The precision is a maximum count of units; the text is not read past it.
   size_t n = 0;
-  size_t limit = spec.precision < 0 ? SIZE_MAX : (size_t)spec.precision;
+  size_t limit = field.precision < 0 ? SIZE_MAX : (size_t)field.precision;
   while (n < limit && units[n]) ++n;
-  Emit(out, spec, "", 0, 0, units, n, false);
+  Emit(out, field, "", 0, 0, units, n, false);
 }
 
 }  // namespace
@@ -348,72 +348,72 @@ size_t VFormatW(WCHAR* dst, size_t cap, const WCHAR* format, va_list args) {
       continue;
     }
     const WCHAR* start = p++;
-    Spec spec;
+    FieldFormat field;
     for (;; ++p) {
       if (*p == u'-')
-        spec.left = true;
+        field.left = true;
       else if (*p == u'+')
-        spec.plus = true;
+        field.plus = true;
       else if (*p == u' ')
-        spec.space = true;
+        field.space = true;
       else if (*p == u'0')
-        spec.zero = true;
+        field.zero = true;
       else if (*p == u'#')
-        spec.alt = true;
+        field.alt = true;
       else
         break;
     }
     if (*p == u'*') {
       int w = va_arg(ap, int);
       if (w < 0) {
-        spec.left = true;
+        field.left = true;
         w = w == INT32_MIN ? kMaxField : -w;
       }
-      spec.width = w > kMaxField ? kMaxField : w;
+      field.width = w > kMaxField ? kMaxField : w;
       ++p;
     } else {
       while (*p >= u'0' && *p <= u'9') {
-        if (spec.width < kMaxField) spec.width = spec.width * 10 + (*p - u'0');
+        if (field.width < kMaxField) field.width = field.width * 10 + (*p - u'0');
         ++p;
       }
-      if (spec.width > kMaxField) spec.width = kMaxField;
+      if (field.width > kMaxField) field.width = kMaxField;
     }
     if (*p == u'.') {
       ++p;
-      spec.precision = 0;
+      field.precision = 0;
       if (*p == u'*') {
         int v = va_arg(ap, int);
-        spec.precision = v < 0 ? -1 : (v > kMaxField ? kMaxField : v);
+        field.precision = v < 0 ? -1 : (v > kMaxField ? kMaxField : v);
         ++p;
       } else {
         while (*p >= u'0' && *p <= u'9') {
-          if (spec.precision < kMaxField) spec.precision = spec.precision * 10 + (*p - u'0');
+          if (field.precision < kMaxField) field.precision = field.precision * 10 + (*p - u'0');
           ++p;
         }
-        if (spec.precision > kMaxField) spec.precision = kMaxField;
+        if (field.precision > kMaxField) field.precision = kMaxField;
       }
     }
     // Length: h hh l ll L w I I32 I64 (l is 32 bits, as a Windows LONG).
     if (p[0] == u'h' && p[1] == u'h') {
-      spec.size = Spec::kChar;
+      field.size = FieldFormat::kChar;
       p += 2;
     } else if (p[0] == u'h') {
-      spec.size = Spec::kShort;
+      field.size = FieldFormat::kShort;
       ++p;
     } else if (p[0] == u'l' && p[1] == u'l') {
-      spec.size = Spec::kLongLong;
+      field.size = FieldFormat::kLongLong;
       p += 2;
     } else if (p[0] == u'l' || p[0] == u'w') {
-      spec.size = Spec::kWide;  // 32-bit for numbers, wide for texts
+      field.size = FieldFormat::kWide;  // 32-bit for numbers, wide for texts
       ++p;
     } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
-      spec.size = Spec::kLongLong;
+      field.size = FieldFormat::kLongLong;
       p += 3;
     } else if (p[0] == u'I' && p[1] == u'3' && p[2] == u'2') {
-      spec.size = Spec::kLong;
+      field.size = FieldFormat::kLong;
       p += 3;
     } else if (p[0] == u'I' || p[0] == u'z' || p[0] == u't' || p[0] == u'j') {
-      spec.size = Spec::kPointer;
+      field.size = FieldFormat::kPointer;
       ++p;
     } else if (p[0] == u'L') {
       ++p;  // long double is double on Windows: the argument is read as a double
@@ -424,16 +424,16 @@ size_t VFormatW(WCHAR* dst, size_t cap, const WCHAR* format, va_list args) {
       case u'd':
       case u'i': {
         int64_t v;
-        if (spec.size == Spec::kLongLong || spec.size == Spec::kPointer)
+        if (field.size == FieldFormat::kLongLong || field.size == FieldFormat::kPointer)
           v = va_arg(ap, int64_t);
-        else if (spec.size == Spec::kShort)
+        else if (field.size == FieldFormat::kShort)
           v = (int16_t)va_arg(ap, int);
-        else if (spec.size == Spec::kChar)
+        else if (field.size == FieldFormat::kChar)
           v = (int8_t)va_arg(ap, int);
         else
           v = (int32_t)va_arg(ap, int);
         uint64_t magnitude = v < 0 ? (uint64_t)0 - (uint64_t)v : (uint64_t)v;
-        FormatInteger(out, spec, conv, magnitude, v < 0);
+        FormatInteger(out, field, conv, magnitude, v < 0);
         break;
       }
       case u'u':
@@ -441,19 +441,19 @@ size_t VFormatW(WCHAR* dst, size_t cap, const WCHAR* format, va_list args) {
       case u'X':
       case u'o': {
         uint64_t v;
-        if (spec.size == Spec::kLongLong || spec.size == Spec::kPointer)
+        if (field.size == FieldFormat::kLongLong || field.size == FieldFormat::kPointer)
           v = va_arg(ap, uint64_t);
-        else if (spec.size == Spec::kShort)
+        else if (field.size == FieldFormat::kShort)
           v = (uint16_t)va_arg(ap, unsigned);
-        else if (spec.size == Spec::kChar)
+        else if (field.size == FieldFormat::kChar)
           v = (uint8_t)va_arg(ap, unsigned);
         else
           v = (uint32_t)va_arg(ap, unsigned);
-        FormatInteger(out, spec, conv, v, false);
+        FormatInteger(out, field, conv, v, false);
         break;
       }
       case u'p': {
-        Spec pointer = spec;
+        FieldFormat pointer = field;
         pointer.precision = (int)(sizeof(void*) * 2);
         pointer.alt = false;
         FormatInteger(out, pointer, u'X', (uint64_t)(uintptr_t)va_arg(ap, void*), false);
@@ -462,16 +462,16 @@ size_t VFormatW(WCHAR* dst, size_t cap, const WCHAR* format, va_list args) {
       case u'c':
       case u'C': {
         // In a wide format %c is a wide unit and %C an 8-bit one; h and l/w choose explicitly.
-        bool wide = spec.size == Spec::kWide || (spec.size != Spec::kShort && conv == u'c');
+        bool wide = field.size == FieldFormat::kWide || (field.size != FieldFormat::kShort && conv == u'c');
         unsigned v = va_arg(ap, unsigned);
         WCHAR unit = wide ? (WCHAR)v : (WCHAR)(unsigned char)v;
-        Emit(out, spec, "", 0, 0, &unit, 1, false);
+        Emit(out, field, "", 0, 0, &unit, 1, false);
         break;
       }
       case u's':
       case u'S': {
-        bool wide = spec.size == Spec::kWide || (spec.size != Spec::kShort && conv == u's');
-        FormatText(out, spec, wide, va_arg(ap, const void*));
+        bool wide = field.size == FieldFormat::kWide || (field.size != FieldFormat::kShort && conv == u's');
+        FormatText(out, field, wide, va_arg(ap, const void*));
         break;
       }
       case u'f':
@@ -482,7 +482,7 @@ size_t VFormatW(WCHAR* dst, size_t cap, const WCHAR* format, va_list args) {
       case u'G':
       case u'a':
       case u'A':
-        FormatFloat(out, spec, conv, va_arg(ap, double));
+        FormatFloat(out, field, conv, va_arg(ap, double));
         break;
       case u'%':
         out.Put(u'%');

@@ -71,7 +71,7 @@ TEST(FormatW, ConversionsWithWindowsWideRules) {
       {"unknown conversion kept as text", Format(u"a %y b %d", 5), u"a %y b 5"},
       {"%n is never honoured", Format(u"%n%d", 5), u"%n5"},
       {"trailing percent", Format(u"end %"), u"end %"},
-      {"trailing spec", Format(u"end %-5"), u"end %-5"},
+      {"trailing unfinished conversion", Format(u"end %-5"), u"end %-5"},
       {"surrogate pairs pass through", Format(u"%s!", u"\U0001F600"), u"\U0001F600!"},
   };
   for (const FormatCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
