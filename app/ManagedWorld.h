@@ -11,6 +11,7 @@ class CStringsManager;
 class CSoundsManager;
 class CMusicManager;
 class CCursorOverlay;
+class CStream;
 struct HostWindowInfo;
 
 // Width and height of a font size, and a third word (the text colour of the game font).
@@ -54,6 +55,12 @@ class CManagedWorld : public CWorld {
   virtual HRESULT OnPointerUp(float x, float y, int id) = 0;
   virtual HRESULT OnPinch() = 0;
   virtual HRESULT OnZoomStep(float step) = 0;
+
+  // A read stream over a resource by the world's resource mode (external packer first), opened;
+  // null when absent. Mode 2 in packer mode: only the external packer when one is open.
+  CStream* OpenResource(const WCHAR* name, int mode);
+  // OpenResource, then the check of the ".raw" header; the stream stands at the body.
+  CStream* OpenRaw(const WCHAR* name, WORD version, const char* identifier, int mode);
 
   // Switches between window and full screen by re-creating the window at the design size.
   HRESULT ToggleFullscreen(const WCHAR* className, const WCHAR* appName, bool fullscreen);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "MathTypes.h"
 #include "Modules.h"
 #include "Packer.h"
 
@@ -50,13 +51,13 @@ struct StaticResource {
 typedef HRESULT (*PFN_GETRESSTATIC)(const WCHAR* name, StaticResource* resource);
 
 struct SharedInfos {
-  float m_matProjection[16];
-  float m_matOrtho[16];
+  Matrix m_matProjection;
+  Matrix m_matOrtho;
   float m_fScaleX, m_fScaleY;
   float m_fScaleZ;  // always 1.0
-  float m_matCamera[16];
-  float m_matView[16];
-  float m_matView2D[16];
+  Matrix m_matCamera;
+  Matrix m_matView;
+  Matrix m_matView2D;
   C3DMath* m_p3DMath;
   CFrameTimer* m_pTimerFactor;
   CParams* m_pEngineParams;
