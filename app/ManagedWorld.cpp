@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "3DEngine.h"
+#include "Log.h"
 #include "MainWindow.h"
+#include "Params.h"
 #include "ResultCodes.h"
 #include "Strings.h"
 #include "WideText.h"
@@ -65,10 +67,15 @@ HRESULT CManagedWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool
 }
 
 HRESULT CManagedWorld::Unload() {
+  // The input devices belong to the input engine, which this build never has.
+  m_pPointerDevice = nullptr;
+  m_pKeyboardDevice = nullptr;
   if (m_externalPacker.pFile) {
     fclose(m_externalPacker.pFile);
     m_externalPacker.pFile = nullptr;
   }
+  delete m_pExternalParams;
+  m_pExternalParams = nullptr;
   if (CWorld::Unload() < 0) return K_FAIL;
   return K_OK;
 }
@@ -96,6 +103,57 @@ HRESULT CManagedWorld::SetIdentity(DWORD flags, const WCHAR* productName, const 
   WideToNarrow(m_szAppName, m_szAppNameA);  // at most 31 units: fits
   StrCopyW(si->m_szDataPath, MAX_PATH, dataPath);
   si->m_iNameCut = nameCut;
+  return K_OK;
+}
+
+HRESULT CManagedWorld::LoadPointerDevice() { return K_FAIL; }
+HRESULT CManagedWorld::LoadKeyboardDevice() { return K_FAIL; }
+HRESULT CManagedWorld::Reserved24(int) { return K_FAIL; }
+
+HRESULT CManagedWorld::LoadExternalPacker(const WCHAR* path) {
+  if (m_externalPacker.pFile) fclose(m_externalPacker.pFile);
+  m_externalPacker = PackerRecord();
+  m_externalPacker.pFile = _wfopen(path, u"rb");
+  StrCopyW(m_externalPacker.szPath, MAX_PATH, path);
+  m_externalPacker.dwBaseOffset = 0;
+  return K_OK;
+}
+
+HRESULT CManagedWorld::LoadExternalParam_FromPacker(const WCHAR* name) {
+  SharedInfos* si = m_pSharedInfos;
+  if (ResourceMode() != 2) return K_FAIL;
+  delete m_pExternalParams;
+  m_pExternalParams = nullptr;
+  // With an open external packer that lacks the name, the main packer is not searched.
+  PackerRecord* packer = m_externalPacker.pFile ? &m_externalPacker : &si->m_mainPacker;
+  if (packer->pFile && PackerLookup(name, packer) >= 0)
+    m_pExternalParams = new CParamsFromPacker(name, PackerLookup, packer);
+  if (!m_pExternalParams) {
+    PrintLog(si->m_szLogPath, false, u"# CManagedWorld::LoadExternalParam_FromPacker failed! \"%s\" is missing !!!\n",
+             name);
+    return K_FAIL;
+  }
+  return K_OK;
+}
+
+HRESULT CManagedWorld::LoadExternalParam_FromStatic(const WCHAR* name) {
+  SharedInfos* si = m_pSharedInfos;
+  if (ResourceMode() != 1) return K_FAIL;
+  delete m_pExternalParams;
+  m_pExternalParams = nullptr;
+  if (si->pfGetResStatic && si->pfGetResStatic(name, &si->m_staticResource) >= 0)
+    m_pExternalParams = new CParamsFromAddress(si->m_staticResource.pAddress, si->m_staticResource.dwSize);
+  if (!m_pExternalParams) {
+    PrintLog(si->m_szLogPath, false,
+             u"# CManagedWorld::LoadExternalParam_FromStatic failed! Can't retrieve external param \"%s\"\n", name);
+    return K_FAIL;
+  }
+  return K_OK;
+}
+
+HRESULT CManagedWorld::LoadExternalParam_FromFile(const WCHAR* path) {
+  delete m_pExternalParams;
+  m_pExternalParams = new CParamsFromFile(path);
   return K_OK;
 }
 

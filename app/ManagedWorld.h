@@ -49,6 +49,18 @@ class CManagedWorld : public CWorld {
   virtual HRESULT SetIdentity(DWORD flags, const WCHAR* productName, const WCHAR* appName,
                               const WCHAR* dataPath, int nameCut);
 
+  virtual HRESULT LoadPointerDevice();
+  virtual HRESULT LoadKeyboardDevice();
+  virtual HRESULT Reserved24(int);
+  // Opens the external packer; a missing one leaves its file null and is not an error.
+  virtual HRESULT LoadExternalPacker(const WCHAR* path);
+  // The external params text from a packer entry: the external packer when it is open,
+  // otherwise the main one.
+  virtual HRESULT LoadExternalParam_FromPacker(const WCHAR* name);
+  virtual HRESULT LoadExternalParam_FromStatic(const WCHAR* name);
+  // Always succeeds: a missing file leaves an empty params object.
+  virtual HRESULT LoadExternalParam_FromFile(const WCHAR* path);
+
   virtual HRESULT OnPointerDown(float x, float y, int id) = 0;
   virtual HRESULT OnPointerMove(float x, float y, int id) = 0;
   virtual HRESULT OnPointerCancel() = 0;
@@ -95,4 +107,6 @@ class CManagedWorld : public CWorld {
   HRESULT OnActivate(WindowMessage* pMessage);
   HRESULT OnAltEnter(WindowMessage* pMessage);
   HRESULT OnPointerMessage(WindowMessage* pMessage);
+  // The resource mode: bits 12 to 15 of the identity flags.
+  DWORD ResourceMode() const { return (m_uIdentityFlags >> 12) & 0xF; }
 };

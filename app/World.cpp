@@ -4,11 +4,24 @@
 #include <cstring>
 
 #include "3DEngine.h"
+#include "3DView.h"
+#include "AudioEngine.h"
+#include "NetworkEngine.h"
+#include "Params.h"
 #include "FrameTimer.h"
+#include "KeyCodes.h"
 #include "Log.h"
 #include "Random.h"
 #include "ResultCodes.h"
 #include "WideText.h"
+
+namespace {
+
+// Capture while a button is held, so a drag that leaves the window still ends in it.
+void CaptureWindow(HWND hWnd) { (void)hWnd; }
+void ReleaseWindowCapture() {}
+
+}  // namespace
 
 CWorld::CWorld()
     : m_pSharedInfos(static_cast<SharedInfos*>(calloc(1, sizeof(SharedInfos)))),
@@ -91,15 +104,52 @@ HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullsc
     si->m_iLastError = K_OUT_OF_MEMORY;
     return K_OUT_OF_MEMORY;
   }
+  if (si->m_selectedAudio.pDescriptor) {
+    m_pAudioEngine = static_cast<CAudioEngine*>(si->m_selectedAudio.pfCreate(si));
+    if (!m_pAudioEngine) {
+      PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! Can't install MODULE_AUDIO !!!\n");
+      return K_FAIL;
+    }
+  }
+  if (si->m_selectedInput.pDescriptor) {
+    m_pInputEngine = si->m_selectedInput.pfCreate(si);
+    if (!m_pInputEngine) {
+      PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! Can't install MODULE_INPUT !!!\n");
+      return K_FAIL;
+    }
+  }
+  if (si->m_selectedNetwork.pDescriptor) {
+    m_pNetworkEngine = static_cast<CNetworkEngine*>(si->m_selectedNetwork.pfCreate(si));
+    if (!m_pNetworkEngine) {
+      PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! Can't install MODULE_NETWORK !!!\n");
+      return K_FAIL;
+    }
+  }
   m_pTimerFactor = new CFrameTimer(si);
   si->m_pTimerFactor = m_pTimerFactor;
   if (m_pTimerFactor->Start() < 0) {
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_pTimerFactor failed !!!\n");
     return K_FAIL;
   }
+  LoadRenderSettings();
   if (m_p3DEngine->Load(hWnd) < 0) {
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine failed !!!\n");
     return K_FAIL;
+  }
+  // A module without a device is dropped with a warning; the world runs without it.
+  if (m_pAudioEngine && m_pAudioEngine->Load(hWnd) < 0) {
+    DropModule(u"No audio device was found");
+    m_pAudioEngine->Unload();
+    void* module = m_pAudioEngine;
+    DestroyModule(&module, si->m_selectedAudio);
+    m_pAudioEngine = nullptr;
+  }
+  if (m_pNetworkEngine && m_pNetworkEngine->Load(hWnd) < 0) {
+    DropModule(u"No network device was found");
+    m_pNetworkEngine->Unload();
+    void* module = m_pNetworkEngine;
+    DestroyModule(&module, si->m_selectedNetwork);
+    m_pNetworkEngine = nullptr;
   }
   if (m_p3DEngine->FogingInit() < 0) {
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine->FogingInit failed !!!\n");
@@ -113,8 +163,22 @@ HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullsc
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine->LightingInit failed !!!\n");
     return K_FAIL;
   }
+  if (C3DView* view = m_p3DEngine->m_pView) {
+    if (si->m_pEngineParams && si->m_pEngineParams->GetBool(u"GAMMA_CORRECTION", u"GAMMA_CORRECTION_ENABLE", false))
+      view->ApplyGammaRamp();
+    view->ResetViewMatrix();
+    view->SetOrientation(si->m_iOrientation);
+    view->SetViewport(0, 0, (DWORD)(si->m_wVirtualWidth * si->m_fScaleX),
+                      (DWORD)(si->m_wVirtualHeight * si->m_fScaleY));
+  }
   RandomSeed(si, 0);
   return K_OK;
+}
+
+void CWorld::DropModule(const WCHAR* text) {
+  SharedInfos* si = m_pSharedInfos;
+  StrCopyW(si->m_szError, MAX_PATH, text);
+  PrintLog(si->m_szLogPath, false, u"# CWorld::Load warning! %s\n", si->m_szError);
 }
 
 void CWorld::DestroyModule(void** ppModule, const SelectedModule& selected) {
@@ -130,6 +194,20 @@ HRESULT CWorld::Unload() {
     DestroyModule(&module, si->m_selectedRenderer);
     m_p3DEngine = nullptr;
   }
+  if (m_pAudioEngine) {
+    m_pAudioEngine->Unload();
+    void* module = m_pAudioEngine;
+    DestroyModule(&module, si->m_selectedAudio);
+    m_pAudioEngine = nullptr;
+  }
+  // No input module exists in this build: it has no interface to unload through.
+  if (m_pInputEngine) DestroyModule(&m_pInputEngine, si->m_selectedInput);
+  if (m_pNetworkEngine) {
+    m_pNetworkEngine->Unload();
+    void* module = m_pNetworkEngine;
+    DestroyModule(&module, si->m_selectedNetwork);
+    m_pNetworkEngine = nullptr;
+  }
   if (si->pfGetResPacker && si->m_mainPacker.pFile) {
     fclose(si->m_mainPacker.pFile);
     si->m_mainPacker.pFile = nullptr;
@@ -140,10 +218,78 @@ HRESULT CWorld::Unload() {
   return K_OK;
 }
 
-HRESULT CWorld::OnMessage(WindowMessage*) { return K_FAIL; }
+HRESULT CWorld::OnMessage(WindowMessage* pMessage) {
+  SharedInfos* si = m_pSharedInfos;
+  const LPARAM lParam = pMessage->lParam;
+  switch (pMessage->uMessage) {
+    case WM_KEYDOWN:
+      if (!m_pInputEngine) {
+        const BYTE k = EngineKeyOf(pMessage->wParam);
+        si->m_keyDown[k] = 1;
+        si->m_keyPressed[k] = 1;
+        ++si->m_byKeyDownCount;
+      }
+      break;
+    case WM_KEYUP:
+      if (!m_pInputEngine) {
+        const BYTE k = EngineKeyOf(pMessage->wParam);
+        if (si->m_keyDown[k]) si->m_keyReleased[k] = 1;
+        si->m_keyDown[k] = 0;
+        ++si->m_byKeyUpCount;
+      }
+      break;
+    case WM_CHAR:
+      si->m_wLastChar = (WORD)(pMessage->wParam & 0xFFFF);
+      break;
+    case WM_MOUSEMOVE:
+      si->m_fMouseX = LOWORD(lParam);
+      si->m_fMouseY = HIWORD(lParam);
+      break;
+    case WM_LBUTTONDOWN:
+      CaptureWindow(pMessage->hWnd);
+      si->m_fMouseX = si->m_fMousePressX = LOWORD(lParam);
+      si->m_fMouseY = si->m_fMousePressY = HIWORD(lParam);
+      si->m_mouseDown[0] = 1;
+      si->m_mousePressed[0] = 1;
+      break;
+    case WM_LBUTTONUP:
+      ButtonUp(0);
+      break;
+    case WM_MBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      const int button = pMessage->uMessage == WM_MBUTTONDOWN ? 1 : 2;
+      CaptureWindow(pMessage->hWnd);
+      si->m_mouseDown[button] = 1;
+      si->m_mousePressed[button] = 1;
+      break;
+    }
+    case WM_MBUTTONUP:
+      ButtonUp(1);
+      break;
+    case WM_RBUTTONUP:
+      ButtonUp(2);
+      break;
+    default:
+      break;
+  }
+  return K_FAIL;
+}
+
+void CWorld::ButtonUp(int button) {
+  SharedInfos* si = m_pSharedInfos;
+  // The capture stays while another button is still held.
+  bool otherHeld = false;
+  for (int i = 0; i < 3; ++i)
+    if (i != button && si->m_mouseDown[i]) otherHeld = true;
+  if (!otherHeld) ReleaseWindowCapture();
+  if (si->m_mouseDown[button]) si->m_mouseClicked[button] = 1;
+  si->m_mouseDown[button] = 0;
+}
 
 HRESULT CWorld::Resize(WORD width, WORD height) {
   SharedInfos* si = m_pSharedInfos;
+  // A minimised window reports 0 x 0: keep the last size so no scale becomes 0.
+  if (!width || !height) return K_OK;
   si->m_wRealWidth = width;
   si->m_wRealHeight = height;
   if (si->m_wVirtualWidth) si->m_fScaleX = (float)width / si->m_wVirtualWidth;
@@ -153,7 +299,10 @@ HRESULT CWorld::Resize(WORD width, WORD height) {
   return K_OK;
 }
 
-HRESULT CWorld::Frame() { return K_OK; }
+HRESULT CWorld::Frame() {
+  if (m_p3DEngine && m_p3DEngine->m_pView) m_p3DEngine->m_pView->UpdateViewMatrix();
+  return K_OK;
+}
 
 void CWorld::Render() {}
 

@@ -32,6 +32,8 @@ class CWorld : public CRootObject {
   HRESULT SetParameters(CParams* pEngineParams, CParams* pGameParams, PFN_GETRESSTATIC pfStatic,
                         const WCHAR* packerPath, DWORD baseOffset, PFN_GETRESPACKER pfPacker,
                         const WCHAR* logPath);
+  // Reads the fog, camera, lights, switches, colours, gamma and point-sprite settings.
+  void LoadRenderSettings();
   // One frame: tick, update, draw when the display is ready, then clear the input edges.
   HRESULT RunFrame();
 
@@ -44,6 +46,10 @@ class CWorld : public CRootObject {
   CFrameTimer* m_pTimerFactor;
 
  protected:
+  // Records a button release: the clicked edge when it was held, capture released last.
+  void ButtonUp(int button);
+  // The warning for a module whose device did not answer.
+  void DropModule(const WCHAR* text);
   // Destroys one module through its registry callback.
   static void DestroyModule(void** ppModule, const SelectedModule& selected);
 };

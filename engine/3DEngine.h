@@ -7,6 +7,7 @@
 #include "RootObject.h"
 
 struct SharedInfos;
+class C3DView;
 
 class C3DEngine : public CRootObject {
  public:
@@ -26,4 +27,5 @@ class C3DEngine : public CRootObject {
   virtual void Clear() = 0;
 
   SharedInfos* m_pSharedInfos;
+  C3DView* m_pView = nullptr;  // made by the back end's Load, owned by it
 };

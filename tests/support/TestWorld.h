@@ -1,6 +1,10 @@
 // A world double for the framework's tests: the game's abstract operations answer as scripted.
 #pragma once
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "ManagedWorld.h"
 
 class TestWorld : public CManagedWorld {
@@ -14,12 +18,22 @@ class TestWorld : public CManagedWorld {
     return optionsResult;
   }
   HRESULT SaveOptions() override { return 0; }
-  HRESULT OnPointerDown(float, float, int) override { return 0x80000001; }
-  HRESULT OnPointerMove(float, float, int) override { return 0x80000001; }
+  HRESULT OnPointerDown(float x, float y, int) override { return Record("down", x, y); }
+  HRESULT OnPointerMove(float x, float y, int) override { return Record("move", x, y); }
   HRESULT OnPointerCancel() override { return 0x80000001; }
-  HRESULT OnPointerUp(float, float, int) override { return 0x80000001; }
+  HRESULT OnPointerUp(float x, float y, int) override { return Record("up", x, y); }
   HRESULT OnPinch() override { return 0x80000001; }
-  HRESULT OnZoomStep(float) override { return 0x80000001; }
+  HRESULT OnZoomStep(float step) override { return Record("zoom", step, 0); }
+
+  // The pointer operations called, as "down 50,25", "zoom 0.05,0".
+  std::vector<std::string> pointerCalls;
+
+  HRESULT Record(const char* what, float a, float b) {
+    char text[64];
+    snprintf(text, sizeof text, "%s %g,%g", what, a, b);
+    pointerCalls.push_back(text);
+    return 0x80000001;
+  }
 
   int lastEvent = -1;
   HRESULT optionsResult = (HRESULT)0x80000001;
