@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "3DEngine.h"
+#include "3DMath.h"
 #include "3DView.h"
 #include "AudioEngine.h"
 #include "NetworkEngine.h"
@@ -14,14 +15,6 @@
 #include "Random.h"
 #include "ResultCodes.h"
 #include "WideText.h"
-
-namespace {
-
-// Capture while a button is held, so a drag that leaves the window still ends in it.
-void CaptureWindow(HWND hWnd) { (void)hWnd; }
-void ReleaseWindowCapture() {}
-
-}  // namespace
 
 CWorld::CWorld()
     : m_pSharedInfos(static_cast<SharedInfos*>(calloc(1, sizeof(SharedInfos)))),
@@ -125,12 +118,19 @@ HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullsc
       return K_FAIL;
     }
   }
+  m_p3DMath = new C3DMath();
+  si->m_p3DMath = m_p3DMath;
   m_pTimerFactor = new CFrameTimer(si);
   si->m_pTimerFactor = m_pTimerFactor;
   if (m_pTimerFactor->Start() < 0) {
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_pTimerFactor failed !!!\n");
     return K_FAIL;
   }
+  m_p3DMath->MatrixIdentity(&si->m_matProjection);
+  m_p3DMath->MatrixIdentity(&si->m_matOrtho);
+  m_p3DMath->MatrixIdentity(&si->m_matCamera);
+  si->m_matView = si->m_matCamera;
+  m_p3DMath->MatrixInvert(&si->m_matView);
   LoadRenderSettings();
   if (m_p3DEngine->Load(hWnd) < 0) {
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine failed !!!\n");
@@ -163,9 +163,12 @@ HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullsc
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine->LightingInit failed !!!\n");
     return K_FAIL;
   }
-  if (C3DView* view = m_p3DEngine->m_pView) {
-    if (si->m_pEngineParams && si->m_pEngineParams->GetBool(u"GAMMA_CORRECTION", u"GAMMA_CORRECTION_ENABLE", false))
-      view->ApplyGammaRamp();
+  C3DView* view = m_p3DEngine->m_pView;
+  if (view && si->m_pEngineParams &&
+      si->m_pEngineParams->GetBool(u"GAMMA_CORRECTION", u"GAMMA_CORRECTION_ENABLE", false))
+    view->ApplyGammaRamp();
+  m_p3DMath->MatrixIdentity(&si->m_matView2D);
+  if (view) {
     view->ResetViewMatrix();
     view->SetOrientation(si->m_iOrientation);
     view->SetViewport(0, 0, (DWORD)(si->m_wVirtualWidth * si->m_fScaleX),
@@ -214,6 +217,8 @@ HRESULT CWorld::Unload() {
   }
   delete m_pTimerFactor;
   m_pTimerFactor = si->m_pTimerFactor = nullptr;
+  delete m_p3DMath;
+  m_p3DMath = si->m_p3DMath = nullptr;
   FreeModuleRegistry(si);
   return K_OK;
 }
@@ -246,7 +251,7 @@ HRESULT CWorld::OnMessage(WindowMessage* pMessage) {
       si->m_fMouseY = HIWORD(lParam);
       break;
     case WM_LBUTTONDOWN:
-      CaptureWindow(pMessage->hWnd);
+      SetCapture(pMessage->hWnd);
       si->m_fMouseX = si->m_fMousePressX = LOWORD(lParam);
       si->m_fMouseY = si->m_fMousePressY = HIWORD(lParam);
       si->m_mouseDown[0] = 1;
@@ -258,7 +263,7 @@ HRESULT CWorld::OnMessage(WindowMessage* pMessage) {
     case WM_MBUTTONDOWN:
     case WM_RBUTTONDOWN: {
       const int button = pMessage->uMessage == WM_MBUTTONDOWN ? 1 : 2;
-      CaptureWindow(pMessage->hWnd);
+      SetCapture(pMessage->hWnd);
       si->m_mouseDown[button] = 1;
       si->m_mousePressed[button] = 1;
       break;
@@ -281,7 +286,7 @@ void CWorld::ButtonUp(int button) {
   bool otherHeld = false;
   for (int i = 0; i < 3; ++i)
     if (i != button && si->m_mouseDown[i]) otherHeld = true;
-  if (!otherHeld) ReleaseWindowCapture();
+  if (!otherHeld) ReleaseCapture();
   if (si->m_mouseDown[button]) si->m_mouseClicked[button] = 1;
   si->m_mouseDown[button] = 0;
 }

@@ -49,7 +49,9 @@ const std::vector<std::vector<std::string>>& RecordedShellLaunches();
 SDL_Window* SdlWindowOf(HWND hWnd);
 
 // DialogBoxParamW calls this after WM_INITDIALOG with the dialog and its template id; the
-// answerer acts as the user (SendMessageW of WM_COMMAND...). Without one no dialog can run.
+// answerer acts as the user (SendMessageW of WM_COMMAND, BM_CLICK...) and must end the dialog,
+// else DialogBoxParamW gives -1. An answered dialog is never shown. Without an answerer a
+// dialog is drawn for a person on a real display, and cannot run headless.
 void AnswerDialogs(std::function<void(HWND dialog, int templateId)> answerer);
 
 }  // namespace host::test

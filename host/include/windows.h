@@ -259,6 +259,7 @@ int GetSystemMetrics(int nIndex);
 #define WM_MBUTTONUP 0x0208
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSEWHEEL 0x020A
+#define WM_CAPTURECHANGED 0x0215
 #define WM_MOUSELAST 0x020A
 #define WM_USER 0x0400
 #define WM_APP 0x8000
@@ -280,6 +281,16 @@ int GetSystemMetrics(int nIndex);
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 #define WHEEL_DELTA 120
+#define GET_KEYSTATE_WPARAM(w) (LOWORD(w))
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+
+// Key messages: lParam holds the repeat count (bits 0-15), the scan code (16-23) and, in its
+// high word, these flags.
+#define KF_EXTENDED 0x0100
+#define KF_ALTDOWN 0x2000
+#define KF_REPEAT 0x4000
+#define KF_UP 0x8000
 
 // ---- user32: virtual keys (letters and digits are their upper-case ASCII codes) ----------
 #define VK_LBUTTON 0x01
@@ -362,6 +373,8 @@ int GetSystemMetrics(int nIndex);
 #define VK_OEM_5 0xDC
 #define VK_OEM_6 0xDD
 #define VK_OEM_7 0xDE
+#define VK_OEM_8 0xDF
+#define VK_OEM_102 0xE2
 
 // High bit set while the key is down; low bit the toggle state (Caps Lock, Num Lock...).
 SHORT GetKeyState(int nVirtKey);
@@ -510,6 +523,11 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerF
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 // ---- user32: cursor ---------------------------------------------------------------------------
+// While a window holds the capture, pointer messages go to it even outside its client area
+// (coordinates may then be negative); the window losing it gets WM_CAPTURECHANGED.
+HWND SetCapture(HWND hWnd);
+BOOL ReleaseCapture(void);
+HWND GetCapture(void);
 BOOL ClipCursor(const RECT* lpRect);
 int ShowCursor(BOOL bShow);
 
@@ -586,11 +604,110 @@ typedef struct _devicemodeW {
 LONG ChangeDisplaySettingsW(DEVMODEW* lpDevMode, DWORD dwFlags);
 
 // ---- user32: dialog boxes -------------------------------------------------------------------
+#define WM_ENABLE 0x000A
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
+
+#define WS_GROUP 0x00020000u
+#define WS_TABSTOP 0x00010000u
+#define DS_SETFONT 0x00000040u
+#define DS_MODALFRAME 0x00000080u
+#define DS_CENTER 0x00000800u
+
+#define ERROR_CONTROL_ID_NOT_FOUND 1421
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814
+
+// Buttons: styles, messages, check states, notification.
+#define BS_PUSHBUTTON 0x00000000u
+#define BS_DEFPUSHBUTTON 0x00000001u
+#define BS_CHECKBOX 0x00000002u
+#define BS_AUTOCHECKBOX 0x00000003u
+#define BS_GROUPBOX 0x00000007u
+#define BS_TYPEMASK 0x0000000Fu
+#define BM_GETCHECK 0x00F0
+#define BM_SETCHECK 0x00F1
+#define BM_CLICK 0x00F5
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+#define BN_CLICKED 0
+
+// Static text.
+#define SS_LEFT 0x00000000u
+
+// Combo boxes: styles, messages, results, notifications.
+#define CBS_SIMPLE 0x0001u
+#define CBS_DROPDOWN 0x0002u
+#define CBS_DROPDOWNLIST 0x0003u
+#define CBS_SORT 0x0100u
+#define CB_ADDSTRING 0x0143
+#define CB_DELETESTRING 0x0144
+#define CB_GETCOUNT 0x0146
+#define CB_GETCURSEL 0x0147
+#define CB_GETLBTEXT 0x0148
+#define CB_GETLBTEXTLEN 0x0149
+#define CB_INSERTSTRING 0x014A
+#define CB_RESETCONTENT 0x014B
+#define CB_SETCURSEL 0x014E
+#define CB_SHOWDROPDOWN 0x014F
+#define CB_GETITEMDATA 0x0150
+#define CB_SETITEMDATA 0x0151
+#define CB_GETDROPPEDSTATE 0x0157
+#define CB_FINDSTRINGEXACT 0x0158
+#define CB_OKAY 0
+#define CB_ERR (-1)
+#define CB_ERRSPACE (-2)
+#define CBN_SELCHANGE 1
+#define CBN_DROPDOWN 7
+#define CBN_CLOSEUP 8
+
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
-// Runs a modal dialog: WM_INITDIALOG with dwInitParam, then the user's answers as WM_COMMAND,
-// until the procedure calls EndDialog. -1 when the dialog cannot be shown.
+// Runs a modal dialog from the template registered under the resource id: WM_INITDIALOG with
+// dwInitParam, then the user's answers as WM_COMMAND, until the procedure calls EndDialog.
+// The owner is disabled meanwhile. -1 when the dialog cannot be shown (unknown template, no
+// display and no test answerer).
 INT_PTR DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                         LPARAM dwInitParam);
 BOOL EndDialog(HWND hDlg, INT_PTR nResult);
+HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
+int GetDlgCtrlID(HWND hWnd);
+// 0 when the dialog has no such control.
+LRESULT SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM wParam, LPARAM lParam);
+BOOL SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString);
+UINT GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int nMaxCount);
+BOOL CheckDlgButton(HWND hDlg, int nIDButton, UINT uCheck);
+UINT IsDlgButtonChecked(HWND hDlg, int nIDButton);
+// Nonzero when the window was disabled before the call. A change sends WM_ENABLE.
+BOOL EnableWindow(HWND hWnd, BOOL bEnable);
+BOOL IsWindowEnabled(HWND hWnd);
+
+// The executable's dialog templates. A Windows build has the resource compiler put them in
+// the executable; here the program hands each one to the host under its resource id before
+// the first dialog that uses it. Items read like the CONTROL lines of a resource script:
+// class "Button", "ComboBox" or "Static", text, id, style, and a rectangle in dialog units
+// (for a combo box, the height of its dropped list).
+namespace host {
+
+struct DialogItemTemplate {
+  const WCHAR* className;
+  const WCHAR* text;
+  WORD id;
+  DWORD style;
+  short x, y, cx, cy;
+};
+
+struct DialogTemplate {
+  DWORD style;
+  const WCHAR* caption;
+  const WCHAR* fontName;
+  WORD pointSize;
+  short cx, cy;
+  const DialogItemTemplate* items;
+  UINT itemCount;
+};
+
+// The template is copied; a later registration under the same id replaces it. Templates are
+// part of the executable, so a test reset keeps them.
+void RegisterDialogTemplate(WORD id, const DialogTemplate& dialogTemplate);
+
+}  // namespace host

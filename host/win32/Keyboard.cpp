@@ -1,10 +1,11 @@
-// GetKeyState over SDL's keyboard and mouse state, or over the states a test forces.
+// GetKeyState over the key events the host has translated, or over the states a test forces.
 #include <SDL.h>
 
 #include <map>
 
 #include <host_test.h>
 
+#include "Input.h"
 #include "Keys.h"
 #include "Resets.h"
 #include "Video.h"
@@ -14,25 +15,23 @@ namespace host {
 namespace {
 
 std::map<int, bool> g_forced;
+// Kept from the translated events rather than read from SDL, so the state always matches the
+// messages the program has been given (and events a test pushes count like real ones).
+bool g_held[256] = {};
+Uint16 g_mods = 0;
+bool g_modsKnown = false;
 
 const SHORT kDown = (SHORT)-32768;
 
-bool ButtonDown(int virtualKey) {
-  Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
-  switch (virtualKey) {
-    case VK_LBUTTON:
-      return (buttons & SDL_BUTTON_LMASK) != 0;
-    case VK_RBUTTON:
-      return (buttons & SDL_BUTTON_RMASK) != 0;
-    case VK_MBUTTON:
-      return (buttons & SDL_BUTTON_MMASK) != 0;
-    default:
-      return false;
-  }
+bool Held(int virtualKey) { return virtualKey > 0 && virtualKey < 256 && g_held[virtualKey]; }
+
+Uint16 Mods() {
+  if (g_modsKnown) return g_mods;
+  return VideoStarted() ? (Uint16)SDL_GetModState() : 0;
 }
 
 bool Toggled(int virtualKey) {
-  SDL_Keymod mods = SDL_GetModState();
+  Uint16 mods = Mods();
   switch (virtualKey) {
     case VK_CAPITAL:
       return (mods & KMOD_CAPS) != 0;
@@ -47,7 +46,38 @@ bool Toggled(int virtualKey) {
 
 }  // namespace
 
-void ResetKeyboard() { g_forced.clear(); }
+void NoteKey(int sidedKey, bool down, Uint16 mods) {
+  if (sidedKey > 0 && sidedKey < 256) g_held[sidedKey] = down;
+  // Every key event carries SDL's lock state as it is after that key.
+  g_mods = mods;
+  g_modsKnown = true;
+}
+
+bool VirtualKeyDown(int virtualKey) {
+  switch (virtualKey) {
+    case VK_SHIFT:
+      return Held(VK_LSHIFT) || Held(VK_RSHIFT);
+    case VK_CONTROL:
+      return Held(VK_LCONTROL) || Held(VK_RCONTROL);
+    case VK_MENU:
+      return Held(VK_LMENU) || Held(VK_RMENU);
+    case VK_LBUTTON:
+    case VK_RBUTTON:
+    case VK_MBUTTON:
+      return MouseButtonHeld(virtualKey);
+    default:
+      return Held(virtualKey);
+  }
+}
+
+// The whole input state goes back to "nothing held": keys, buttons and the capture.
+void ResetKeyboard() {
+  g_forced.clear();
+  for (bool& held : g_held) held = false;
+  g_mods = 0;
+  g_modsKnown = false;
+  ResetMouse();
+}
 
 namespace test {
 
@@ -60,10 +90,6 @@ void ForceKeyState(int virtualKey, bool down) { g_forced[virtualKey] = down; }
 SHORT GetKeyState(int nVirtKey) {
   auto forced = host::g_forced.find(nVirtKey);
   if (forced != host::g_forced.end()) return forced->second ? host::kDown : 0;
-  // Before SDL video starts no key can have been seen.
-  if (!host::VideoStarted()) return 0;
-  bool down = nVirtKey == VK_LBUTTON || nVirtKey == VK_RBUTTON || nVirtKey == VK_MBUTTON
-                  ? host::ButtonDown(nVirtKey)
-                  : host::VirtualKeyDown(nVirtKey);
+  bool down = host::VirtualKeyDown(nVirtKey);
   return (SHORT)((down ? host::kDown : 0) | (host::Toggled(nVirtKey) ? 1 : 0));
 }

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include "Input.h"
 #include "MessageQueue.h"
 #include "Video.h"
 #include "WindowRecords.h"
@@ -43,6 +44,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event) {
       if (window->visible) SetActive(hWnd);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      NoteFocusLost(hWnd);
       if (ActiveWindow() == hWnd) SetActive(nullptr);
       break;
     default:
@@ -62,20 +64,44 @@ void Translate(const SDL_Event& event) {
         if (window && !window->destroying) PostCloseOnce(hWnd);
       }
       break;
-    // Keyboard, text and pointer events are translated here as they are needed.
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      TranslateKey(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      TranslateText(event.text);
+      break;
+    case SDL_MOUSEMOTION:
+      TranslateMouseMotion(event.motion);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      TranslateMouseButton(event.button);
+      break;
+    case SDL_MOUSEWHEEL:
+      TranslateMouseWheel(event.wheel);
+      break;
     default:
       break;
   }
+}
+
+// SDL types text only while text input runs, and WM_CHAR needs it as soon as a window holds
+// the focus (whoever gave it).
+void StartTextWithFocus() {
+  if (FocusWindow() && !SDL_IsTextInputActive()) SDL_StartTextInput();
 }
 
 }  // namespace
 
 void PumpSdlEvents() {
   if (!VideoStarted()) return;
+  StartTextWithFocus();
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
     Translate(event);
+  StartTextWithFocus();
 }
 
 }  // namespace host

@@ -1,9 +1,10 @@
 // Writes packers for tests and tools: entries of (data size, name length, scrambled name,
-// data), little-endian, one after the other from offset 0.
+// data), little-endian, one after the other from offset 0. Also lists an existing packer.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Packer.h"
 
@@ -26,9 +27,28 @@ class PackerWriter {
   static std::string Scramble(const std::string& name);
   static void AppendU32(std::string& out, uint32_t value);
 
+  // Empty when the name can be stored; else why not (empty, over PACKER_MAX_NAME bytes, a
+  // '\\', or a 0 byte).
+  static std::string NameProblem(const std::string& name);
+  // Warnings for names in packer order that a lookup confuses: a lookup matches the first
+  // stored name that begins with the wanted one, ignoring ASCII case. A name that an earlier
+  // entry answers for is unreachable; a name that is a prefix of a later one works only as
+  // long as the order stays.
+  static std::vector<std::string> PrefixWarnings(const std::vector<std::string>& names);
+
  private:
   std::string m_bytes;
 };
+
+struct PackerIndexEntry {
+  std::string name;     // unscrambled
+  uint32_t dataSize;
+  uint64_t dataOffset;  // of the first data byte
+};
+
+// Reads every entry header of a packer file. False, with *error saying where, when the file
+// cannot be read or is damaged; the entries before the damage are kept.
+bool ReadPackerIndex(const std::string& path, std::vector<PackerIndexEntry>* entries, std::string* error);
 
 // Opens a packer file into a record the way the world does ("rb", base offset 0). False when
 // the file cannot be opened; ClosePackerRecord closes it again.

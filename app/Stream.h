@@ -1,0 +1,37 @@
+// The program's byte streams: every data file is read and written through one of these.
+#pragma once
+
+#include <windows.h>
+
+// Flags given at construction.
+#define STREAM_READ 0x01
+#define STREAM_WRITE 0x02
+// 2- and 4-byte elements are byte-swapped after reading / before writing.
+#define STREAM_SWAP_READ 0x10
+#define STREAM_SWAP_WRITE 0x20
+
+class CStream {
+ public:
+  explicit CStream(DWORD dwFlags);
+  virtual ~CStream();
+
+  // 0 when the stream can be used, else 0x80000001.
+  virtual HRESULT Open() = 0;
+  virtual HRESULT Close() = 0;
+  // Reads count elements of size bytes; the base only applies the read swap and answers true.
+  virtual bool Read(void* pBuffer, DWORD dwSize, DWORD dwCount);
+  virtual bool Write(const void* pBuffer, DWORD dwSize, DWORD dwCount);
+  virtual bool Seek(LONG lOffset, int iOrigin);
+  virtual LONG Tell();
+  // With STREAM_SWAP_READ, byte-swaps 2- or 4-byte elements in place and answers true;
+  // any other element size, or without the flag: false and nothing done.
+  virtual bool SwapElements(void* pBuffer, DWORD dwSize, DWORD dwCount);
+
+  DWORD m_dwFlags;
+};
+
+// Fills the slots of operations a class does not support.
+HRESULT UnsupportedStreamOperation(CStream* pStream, DWORD dwValue);
+
+// Byte-swaps count elements of 2 or 4 bytes in place; false for other sizes.
+bool SwapBytes(void* pBuffer, DWORD dwSize, DWORD dwCount);

@@ -1,0 +1,43 @@
+// A pixel or fragment shader: the base keeps the name of the loaded source, the back ends
+// compile it.
+#pragma once
+
+#include <windows.h>
+
+#include "RootObject.h"
+
+struct SharedInfos;
+struct PackerRecord;
+class C3DTexture;
+
+class C3DShader : public CRootObject {
+ public:
+  explicit C3DShader(SharedInfos* pSharedInfos);
+  // Frees the name.
+  ~C3DShader() override;
+
+  // 0.
+  virtual HRESULT Create();
+  // Frees the name; 0. A back end's Release calls this after freeing its program.
+  virtual HRESULT Release();
+  virtual void Reserved3() {}
+  // Nothing here.
+  virtual void Prepare(void* pTarget, DWORD dwValue);
+  virtual void Bind(C3DTexture* pTexture0, C3DTexture* pTexture1, C3DTexture* pTexture2);
+  virtual void Unbind();
+  // The loads name the shader and answer 0; back ends call them first, then compile.
+  // A null name changes nothing; else the name's file-name part is kept.
+  virtual HRESULT MakeShaderFromAddress(const BYTE* pData, DWORD dwSize, const WCHAR* szName);
+  // The entry's name.
+  virtual HRESULT LoadShaderFromPacker(PackerRecord* pRecord);
+  // The path cut as SharedInfos m_iNameCut says.
+  virtual HRESULT LoadShaderFromFile(const WCHAR* szPath);
+  // 0x80000001.
+  virtual HRESULT Reserved10();
+
+  SharedInfos* m_pSharedInfos;
+  WCHAR* m_pszName = nullptr;  // owned
+
+ private:
+  void KeepName(const WCHAR* szName);
+};

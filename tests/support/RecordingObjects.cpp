@@ -1,0 +1,465 @@
+#include "RecordingObjects.h"
+
+#include <cstring>
+#include <new>
+
+#include "3DEngine.h"
+#include "Packer.h"
+#include "RecordingRenderer.h"
+#include "ResultCodes.h"
+#include "SharedInfos.h"
+#include "WideText.h"
+
+std::string Utf8(const WCHAR* szText) {
+  if (!szText) return "(null)";
+  std::string out(StrLenW(szText) * 3 + 1, '\0');
+  out.resize(WideToUtf8(szText, &out[0], out.size()));
+  return out;
+}
+
+const VertexLayout& LayoutOfKind(DWORD dwKind) {
+  static const VertexLayout kLit = {40, 0, 12, 24, 28, 32, -1};
+  static const VertexLayout kLit2 = {48, 0, 12, 24, 28, 32, 40};
+  static const VertexLayout kPoint = {16, 0, -1, 12, -1, -1, -1};
+  static const VertexLayout kScreen = {24, 0, -1, 12, -1, 16, -1};
+  switch (dwKind) {
+    case OBJECT_VERTEX_LIT2:
+      return kLit2;
+    case OBJECT_VERTEX_POINT:
+      return kPoint;
+    case OBJECT_VERTEX_SCREEN:
+      return kScreen;
+    default:
+      return kLit;
+  }
+}
+
+// --- RecordingObject ---
+
+RecordingObject::RecordingObject(RecordingRenderer* pRenderer, DWORD dwKind)
+    : C3DObject(pRenderer->m_pSharedInfos), m_pRenderer(pRenderer), m_dwKind(dwKind), m_layout(LayoutOfKind(dwKind)) {
+  tag = "#" + std::to_string(++pRenderer->objectsMade);
+  ++pRenderer->liveObjects;
+}
+
+RecordingObject::~RecordingObject() { --m_pRenderer->liveObjects; }
+
+HRESULT RecordingObject::Init() {
+  calls.push_back("Init");
+  HRESULT hr = C3DObject::Init();
+  return hr < 0 ? hr : m_pRenderer->objectInitResult;
+}
+
+HRESULT RecordingObject::Release() {
+  calls.push_back("Release");
+  vertices.clear();
+  return C3DObject::Release();
+}
+
+HRESULT RecordingObject::Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexCount) {
+  calls.push_back("Create " + std::to_string(nGroupCount) + "," + std::to_string(nVertexCount) + "," +
+                  std::to_string(nIndexCount));
+  HRESULT hr = C3DObject::Create(nGroupCount, nVertexCount, nIndexCount);
+  if (hr < 0) return K_FAIL;
+  try {
+    vertices.assign((size_t)nVertexCount * (size_t)m_layout.stride, 0);
+  } catch (const std::bad_alloc&) {
+    return K_FAIL;
+  }
+  return K_OK;
+}
+
+HRESULT RecordingObject::Render() {
+  m_pRenderer->drawCalls.push_back("Render " + tag);
+  if (m_pMatrix) lastRenderMatrix = *m_pMatrix;
+  lastRenderColor = m_dwColor;
+  return K_OK;
+}
+
+HRESULT RecordingObject::RenderGroup(int iPosition) {
+  m_pRenderer->drawCalls.push_back("RenderGroup " + tag + " " + std::to_string(iPosition));
+  if (m_pMatrix) lastRenderMatrix = *m_pMatrix;
+  lastRenderColor = m_dwColor;
+  return K_OK;
+}
+
+HRESULT RecordingObject::RenderGeometry() {
+  m_pRenderer->drawCalls.push_back("RenderGeometry " + tag);
+  return K_OK;
+}
+
+HRESULT RecordingObject::RenderGroupGeometry(int iPosition) {
+  m_pRenderer->drawCalls.push_back("RenderGroupGeometry " + tag + " " + std::to_string(iPosition));
+  return K_OK;
+}
+
+HRESULT RecordingObject::SetTexture(C3DTexture* pTexture, int iStage) {
+  for (DWORD g = 0; g < m_nGroupCount; ++g) SetGroupTexture(pTexture, (int)g, iStage);
+  return (HRESULT)m_nGroupCount;
+}
+
+HRESULT RecordingObject::SetGroupTexture(C3DTexture* pTexture, int iGroup, int iStage) {
+  if (!m_pGroupTextures || iGroup < 0 || (DWORD)iGroup >= m_nGroupCount || iStage < 0 || iStage > 1) return K_FAIL;
+  C3DTexture*& slot = m_pGroupTextures[iGroup][iStage];
+  if (slot == pTexture) return K_OK;
+  // The slot takes its own reference, then hands back the one of the texture it replaces.
+  if (pTexture && !m_pRenderer->AddRefListedTexture(pTexture)) return K_FAIL;
+  C3DTexture* old = slot;
+  slot = pTexture;
+  if (old) m_pRenderer->ReleaseTexture(old);
+  return K_OK;
+}
+
+C3DTexture* RecordingObject::GetTexture(int iGroup, int iStage) {
+  if (!m_pGroupTextures || iGroup < 0 || (DWORD)iGroup >= m_nGroupCount || iStage < 0 || iStage > 1) return nullptr;
+  return m_pGroupTextures[iGroup][iStage];
+}
+
+HRESULT RecordingObject::ReleaseTextures(int iStage) {
+  for (DWORD g = 0; g < m_nGroupCount; ++g) ReleaseTexture((int)g, iStage);
+  return K_OK;
+}
+
+HRESULT RecordingObject::ReleaseTexture(int iGroup, int iStage) {
+  if (!m_pGroupTextures || iGroup < 0 || (DWORD)iGroup >= m_nGroupCount || iStage < 0 || iStage > 1) return K_OK;
+  C3DTexture*& slot = m_pGroupTextures[iGroup][iStage];
+  m_pRenderer->ReleaseTexture(slot);
+  slot = nullptr;
+  return K_OK;
+}
+
+void* RecordingObject::GetVertexStride(DWORD* pdwStride) {
+  if (pdwStride) *pdwStride = (DWORD)m_layout.stride;
+  return vertices.empty() ? nullptr : vertices.data();
+}
+
+HRESULT RecordingObject::Lock() {
+  ++locks;
+  return C3DObject::Lock();
+}
+
+HRESULT RecordingObject::Unlock(bool bRecordState) {
+  ++unlocks;
+  if (m_pObjectIndex) m_pObjectIndex->Unlock(bRecordState);
+  if (bRecordState) RecordRenderState();
+  return K_OK;
+}
+
+BYTE* RecordingObject::Field(int i, int offset) {
+  if (offset < 0 || i < 0) return nullptr;
+  size_t at = (size_t)i * (size_t)m_layout.stride + (size_t)offset;
+  return at < vertices.size() ? &vertices[at] : nullptr;
+}
+
+void RecordingObject::Put(int i, int offset, const void* pData, size_t size) {
+  if (BYTE* p = Field(i, offset)) memcpy(p, pData, size);
+}
+
+void RecordingObject::Take(int i, int offset, void* pData, size_t size) {
+  if (BYTE* p = Field(i, offset))
+    memcpy(pData, p, size);
+  else
+    memset(pData, 0, size);
+}
+
+void RecordingObject::SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx,
+                                float ny, float nz, DWORD dwSpecular) {
+  Vec3 position = {x, y, z}, normal = {nx, ny, nz};
+  Vec2 uv = {u, v};
+  SetVertexPosition(i, &position);
+  SetVertexDiffuse(i, dwDiffuse);
+  SetVertexUV(i, &uv);
+  // The one pair given fills both pairs of the two-set kind.
+  SetVertexUV2(i, &uv);
+  SetVertexNormal(i, &normal);
+  SetVertexSpecular(i, dwSpecular);
+}
+
+void RecordingObject::SetVertexPosition(int i, const Vec3* p) { Put(i, m_layout.position, p, sizeof(Vec3)); }
+void RecordingObject::SetVertexUV(int i, const Vec2* p) { Put(i, m_layout.uv, p, sizeof(Vec2)); }
+void RecordingObject::SetVertexUV2(int i, const Vec2* p) { Put(i, m_layout.uv2, p, sizeof(Vec2)); }
+void RecordingObject::SetVertexNormal(int i, const Vec3* p) { Put(i, m_layout.normal, p, sizeof(Vec3)); }
+void RecordingObject::SetVertexDiffuse(int i, DWORD c) { Put(i, m_layout.diffuse, &c, sizeof c); }
+void RecordingObject::SetVertexSpecular(int i, DWORD c) { Put(i, m_layout.specular, &c, sizeof c); }
+
+void RecordingObject::GetVertex(int i, Vec3* pPosition, DWORD* pdwDiffuse, Vec2* pUV, Vec3* pNormal,
+                                DWORD* pdwSpecular) {
+  if (pPosition) GetVertexPosition(pPosition, i);
+  if (pdwDiffuse) *pdwDiffuse = GetVertexDiffuse(i);
+  if (pUV) GetVertexUV(pUV, i);
+  if (pNormal) GetVertexNormal(pNormal, i);
+  if (pdwSpecular) *pdwSpecular = GetVertexSpecular(i);
+}
+
+Vec3* RecordingObject::GetVertexPosition(Vec3* pOut, int i) {
+  Take(i, m_layout.position, pOut, sizeof(Vec3));
+  return pOut;
+}
+
+Vec2* RecordingObject::GetVertexUV(Vec2* pOut, int i) {
+  Take(i, m_layout.uv, pOut, sizeof(Vec2));
+  return pOut;
+}
+
+Vec2* RecordingObject::GetVertexUV2(Vec2* pOut, int i) {
+  Take(i, m_layout.uv2, pOut, sizeof(Vec2));
+  return pOut;
+}
+
+Vec3* RecordingObject::GetVertexNormal(Vec3* pOut, int i) {
+  Take(i, m_layout.normal, pOut, sizeof(Vec3));
+  return pOut;
+}
+
+DWORD RecordingObject::GetVertexDiffuse(int i) {
+  DWORD c;
+  Take(i, m_layout.diffuse, &c, sizeof c);
+  return c;
+}
+
+DWORD RecordingObject::GetVertexSpecular(int i) {
+  DWORD c;
+  Take(i, m_layout.specular, &c, sizeof c);
+  return c;
+}
+
+HRESULT RecordingObject::RecordRenderState() {
+  calls.push_back("RecordRenderState");
+  return K_OK;
+}
+
+HRESULT RecordingObject::Restore() {
+  calls.push_back("Restore");
+  return restoreResult;
+}
+
+HRESULT RecordingObject::Invalidate() {
+  calls.push_back("Invalidate");
+  return invalidateResult;
+}
+
+// --- RecordingObjectIndex ---
+
+RecordingObjectIndex::RecordingObjectIndex(RecordingRenderer* pRenderer)
+    : C3DObjectIndex(pRenderer->m_pSharedInfos), m_pRenderer(pRenderer) {
+  ++pRenderer->liveIndices;
+}
+
+RecordingObjectIndex::~RecordingObjectIndex() { --m_pRenderer->liveIndices; }
+
+HRESULT RecordingObjectIndex::Create() {
+  calls.push_back("Create");
+  return m_pRenderer->indexCreateResult;
+}
+
+HRESULT RecordingObjectIndex::Release() {
+  calls.push_back("Release");
+  indices16.clear();
+  indices32.clear();
+  return C3DObjectIndex::Release();
+}
+
+void* RecordingObjectIndex::GetIndexData(BYTE* pbyIndexSize) {
+  if (m_nType == 2) {
+    if (pbyIndexSize) *pbyIndexSize = 4;
+    return indices32.empty() ? nullptr : indices32.data();
+  }
+  if (pbyIndexSize) *pbyIndexSize = 2;
+  return indices16.empty() ? nullptr : indices16.data();
+}
+
+void RecordingObjectIndex::ApplyGroup(const ObjectGroupRecord* pGroup) {
+  m_pRenderer->drawCalls.push_back("ApplyGroup " + std::to_string(pGroup->iId));
+}
+
+HRESULT RecordingObjectIndex::CreateGroups(int nGroupCount, int nIndexCount) {
+  HRESULT hr = C3DObjectIndex::CreateGroups(nGroupCount, nIndexCount);
+  if (hr < 0) return hr;
+  size_t count = nIndexCount > 0 ? (size_t)nIndexCount : 0;
+  try {
+    if (m_nType == 2)
+      indices32.assign(count, 0);
+    else
+      indices16.assign(count, 0);
+  } catch (const std::bad_alloc&) {
+    return K_FAIL;
+  }
+  return K_OK;
+}
+
+void RecordingObjectIndex::Lock() { calls.push_back("Lock"); }
+
+void RecordingObjectIndex::SetIndex(int iPosition, DWORD dwValue) {
+  if (iPosition < 0) return;
+  if (m_nType == 2) {
+    if ((size_t)iPosition < indices32.size()) indices32[iPosition] = dwValue;
+  } else if ((size_t)iPosition < indices16.size()) {
+    indices16[iPosition] = (WORD)dwValue;
+  }
+}
+
+DWORD RecordingObjectIndex::GetIndex(int iPosition) {
+  if (iPosition < 0) return 0xFFFFFFFF;
+  if (m_nType == 2) return (size_t)iPosition < indices32.size() ? indices32[iPosition] : 0xFFFFFFFF;
+  return (size_t)iPosition < indices16.size() ? indices16[iPosition] : 0xFFFFFFFF;
+}
+
+void RecordingObjectIndex::Unlock(bool) { calls.push_back("Unlock"); }
+
+HRESULT RecordingObjectIndex::Restore() {
+  calls.push_back("Restore");
+  return restoreResult;
+}
+
+HRESULT RecordingObjectIndex::Invalidate() {
+  calls.push_back("Invalidate");
+  return invalidateResult;
+}
+
+// --- RecordingTexture ---
+
+RecordingTexture::RecordingTexture(RecordingRenderer* pRenderer)
+    : C3DTexture(pRenderer->m_pSharedInfos), m_pRenderer(pRenderer) {
+  ++pRenderer->liveTextures;
+}
+
+RecordingTexture::~RecordingTexture() { --m_pRenderer->liveTextures; }
+
+HRESULT RecordingTexture::Create() { return m_pRenderer->textureCreateResult; }
+
+HRESULT RecordingTexture::Release() {
+  pixels.clear();
+  return C3DTexture::Release();
+}
+
+HRESULT RecordingTexture::Apply(DWORD, int iStage) {
+  m_pRenderer->drawCalls.push_back("Apply " + Utf8(m_szName) + " " + std::to_string(iStage));
+  return K_OK;
+}
+
+HRESULT RecordingTexture::Bind(int iStage) {
+  m_pRenderer->drawCalls.push_back("Bind " + Utf8(m_szName) + " " + std::to_string(iStage));
+  return K_OK;
+}
+
+HRESULT RecordingTexture::MakeTextureFromRaw(WORD wWidth, WORD wHeight, BYTE byBits, const BYTE* pPixels,
+                                             const WCHAR* szName) {
+  size_t size = (size_t)wWidth * wHeight * (byBits / 8);
+  if (pPixels)
+    pixels.assign(pPixels, pPixels + size);
+  else
+    pixels.assign(size, 0);
+  m_wWidth = wWidth;
+  m_wHeight = wHeight;
+  m_wBits = byBits;
+  return C3DTexture::MakeTextureFromRaw(wWidth, wHeight, byBits, pPixels, szName);
+}
+
+HRESULT RecordingTexture::FakeLoad(const WCHAR* szName) {
+  if (m_pRenderer->fakeLoadResult < 0) return m_pRenderer->fakeLoadResult;
+  static const BYTE kWhite[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  Release();
+  return MakeTextureFromRaw(1, 1, 32, kWhite, szName);
+}
+
+HRESULT RecordingTexture::MakeTextureFromAddress(const BYTE* pData, DWORD dwSize, const WCHAR* szName) {
+  m_pRenderer->textureLoads.push_back("address " + Utf8(szName));
+  if (m_pRenderer->fakeTextureLoads) return FakeLoad(szName);
+  return C3DTexture::MakeTextureFromAddress(pData, dwSize, szName);
+}
+
+HRESULT RecordingTexture::LoadTextureFromPacker(PackerRecord* pRecord) {
+  m_pRenderer->textureLoads.push_back("packer " + Utf8(pRecord ? pRecord->szEntryName : nullptr));
+  if (m_pRenderer->fakeTextureLoads) return FakeLoad(pRecord ? pRecord->szEntryName : nullptr);
+  return C3DTexture::LoadTextureFromPacker(pRecord);
+}
+
+HRESULT RecordingTexture::LoadTextureFromFile(const WCHAR* szPath) {
+  m_pRenderer->textureLoads.push_back("file " + Utf8(szPath));
+  if (m_pRenderer->fakeTextureLoads) return FakeLoad(szPath);
+  return C3DTexture::LoadTextureFromFile(szPath);
+}
+
+// --- shaders and shadows ---
+
+RecordingShader::RecordingShader(RecordingRenderer* pRenderer)
+    : C3DShader(pRenderer->m_pSharedInfos), m_pRenderer(pRenderer) {
+  ++pRenderer->liveShaders;
+}
+
+RecordingShader::~RecordingShader() { --m_pRenderer->liveShaders; }
+
+HRESULT RecordingShader::Create() { return m_pRenderer->shaderCreateResult; }
+
+RecordingStencilShadow::RecordingStencilShadow(RecordingRenderer* pRenderer)
+    : C3DStencilShadow(pRenderer->m_pSharedInfos), m_pRenderer(pRenderer) {
+  ++pRenderer->liveShadows;
+}
+
+RecordingStencilShadow::~RecordingStencilShadow() { --m_pRenderer->liveShadows; }
+
+HRESULT RecordingStencilShadow::Create(DWORD nCasterCount, DWORD dwShadowColor) {
+  HRESULT hr = C3DStencilShadow::Create(nCasterCount, dwShadowColor);
+  return hr < 0 ? hr : m_pRenderer->shadowCreateResult;
+}
+
+HRESULT RecordingStencilShadow::Render(DWORD iIndex) {
+  m_pRenderer->drawCalls.push_back("Shadow " + std::to_string(iIndex));
+  return K_OK;
+}
+
+// --- RecordingView ---
+
+RecordingView::RecordingView(RecordingRenderer* pRenderer)
+    : C3DView(pRenderer->m_pSharedInfos), m_pRenderer(pRenderer) {}
+
+void RecordingView::Apply3D() { m_pRenderer->deviceCalls.push_back("Apply3D"); }
+
+void RecordingView::Apply2D() { m_pRenderer->deviceCalls.push_back("Apply2D"); }
+
+HRESULT RecordingView::UpdateProjection() { return K_OK; }
+
+void RecordingView::SetDisplayOrientation(int iMode) {
+  m_iViewOrientation = iMode;
+  m_pRenderer->deviceCalls.push_back("SetDisplayOrientation " + std::to_string(iMode));
+}
+
+float RecordingView::SetOrientation(int iMode) {
+  static const float kHalfPi = 1.57079637f;
+  m_iViewOrientation = iMode;
+  switch (iMode) {
+    case 1:
+      m_fAngle = 0.0f;
+      break;
+    case 2:
+      m_fAngle = 2.0f * kHalfPi;
+      break;
+    case 3:
+      m_fAngle = -kHalfPi;
+      break;
+    case 4:
+      m_fAngle = kHalfPi;
+      break;
+    default:
+      break;
+  }
+  m_pRenderer->deviceCalls.push_back("SetOrientation " + std::to_string(iMode));
+  return m_fAngle;
+}
+
+HRESULT RecordingView::SetViewport(DWORD x, DWORD y, DWORD width, DWORD height) {
+  m_pRenderer->deviceCalls.push_back("SetViewport " + std::to_string(x) + "," + std::to_string(y) + "," +
+                                     std::to_string(width) + "," + std::to_string(height));
+  return K_OK;
+}
+
+HRESULT RecordingView::SetScissor(DWORD x, DWORD y, DWORD width, DWORD height) {
+  m_pRenderer->deviceCalls.push_back("SetScissor " + std::to_string(x) + "," + std::to_string(y) + "," +
+                                     std::to_string(width) + "," + std::to_string(height));
+  return K_OK;
+}
+
+HRESULT RecordingView::DisableScissor() {
+  m_pRenderer->deviceCalls.push_back("DisableScissor");
+  return K_OK;
+}

@@ -1,0 +1,166 @@
+// The objects of the recording back end: they keep vertices, indices and pixels in memory,
+// record what is done to them and answer as the renderer's script says.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "3DObject.h"
+#include "3DObjectIndex.h"
+#include "3DShader.h"
+#include "3DStencilShadow.h"
+#include "3DTexture.h"
+#include "3DView.h"
+
+class RecordingRenderer;
+
+// Byte offsets of each field in one vertex of a kind; -1 when the kind lacks the field.
+struct VertexLayout {
+  int stride, position, normal, diffuse, specular, uv, uv2;
+};
+const VertexLayout& LayoutOfKind(DWORD dwKind);
+
+// The wide text as UTF-8, for records and test messages.
+std::string Utf8(const WCHAR* szText);
+
+// A mesh of one vertex kind over a packed vertex buffer in the kind's layout. Until the generic
+// mesh joins the engine it also keeps the per-group texture pointers itself, each holding one
+// renderer reference.
+class RecordingObject : public C3DObject {
+ public:
+  RecordingObject(RecordingRenderer* pRenderer, DWORD dwKind);
+  ~RecordingObject() override;
+
+  HRESULT Init() override;
+  HRESULT Release() override;
+  HRESULT Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexCount) override;
+  HRESULT Render() override;
+  HRESULT RenderGroup(int iPosition) override;
+  HRESULT RenderGeometry() override;
+  HRESULT RenderGroupGeometry(int iPosition) override;
+  HRESULT SetTexture(C3DTexture* pTexture, int iStage) override;
+  HRESULT SetGroupTexture(C3DTexture* pTexture, int iGroup, int iStage) override;
+  C3DTexture* GetTexture(int iGroup, int iStage) override;
+  HRESULT ReleaseTextures(int iStage) override;
+  HRESULT ReleaseTexture(int iGroup, int iStage) override;
+  void* GetVertexStride(DWORD* pdwStride) override;
+  HRESULT Lock() override;
+  HRESULT Unlock(bool bRecordState) override;
+  void SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx, float ny, float nz,
+                 DWORD dwSpecular) override;
+  void SetVertexPosition(int i, const Vec3* pPosition) override;
+  void SetVertexUV(int i, const Vec2* pUV) override;
+  void SetVertexUV2(int i, const Vec2* pUV) override;
+  void SetVertexNormal(int i, const Vec3* pNormal) override;
+  void SetVertexDiffuse(int i, DWORD dwDiffuse) override;
+  void SetVertexSpecular(int i, DWORD dwSpecular) override;
+  void GetVertex(int i, Vec3* pPosition, DWORD* pdwDiffuse, Vec2* pUV, Vec3* pNormal, DWORD* pdwSpecular) override;
+  Vec3* GetVertexPosition(Vec3* pOut, int i) override;
+  Vec2* GetVertexUV(Vec2* pOut, int i) override;
+  Vec2* GetVertexUV2(Vec2* pOut, int i) override;
+  Vec3* GetVertexNormal(Vec3* pOut, int i) override;
+  DWORD GetVertexDiffuse(int i) override;
+  DWORD GetVertexSpecular(int i) override;
+  HRESULT RecordRenderState() override;
+  HRESULT Restore() override;
+  HRESULT Invalidate() override;
+
+  RecordingRenderer* m_pRenderer;
+  DWORD m_dwKind;
+  VertexLayout m_layout;
+  std::vector<BYTE> vertices;  // m_nVertexCount x stride bytes
+  std::string tag;             // "#n" in creation order; tests may rename it
+  std::vector<std::string> calls;
+  int locks = 0, unlocks = 0;
+  Matrix lastRenderMatrix = {};
+  DWORD lastRenderColor = 0;
+  HRESULT restoreResult = 0;
+  HRESULT invalidateResult = 0;
+
+ private:
+  BYTE* Field(int i, int offset);
+  void Put(int i, int offset, const void* pData, size_t size);
+  void Take(int i, int offset, void* pData, size_t size);
+};
+
+// Indices kept at their type's width.
+class RecordingObjectIndex : public C3DObjectIndex {
+ public:
+  explicit RecordingObjectIndex(RecordingRenderer* pRenderer);
+  ~RecordingObjectIndex() override;
+
+  HRESULT Create() override;
+  HRESULT Release() override;
+  void* GetIndexData(BYTE* pbyIndexSize) override;
+  void ApplyGroup(const ObjectGroupRecord* pGroup) override;
+  HRESULT CreateGroups(int nGroupCount, int nIndexCount) override;
+  void Lock() override;
+  void SetIndex(int iPosition, DWORD dwValue) override;
+  DWORD GetIndex(int iPosition) override;
+  void Unlock(bool bRecordState) override;
+  HRESULT Restore() override;
+  HRESULT Invalidate() override;
+
+  RecordingRenderer* m_pRenderer;
+  std::vector<WORD> indices16;
+  std::vector<DWORD> indices32;
+  std::vector<std::string> calls;
+  HRESULT restoreResult = 0;
+  HRESULT invalidateResult = 0;
+};
+
+// Keeps the pixels it is made from (bottom row first, as given).
+class RecordingTexture : public C3DTexture {
+ public:
+  explicit RecordingTexture(RecordingRenderer* pRenderer);
+  ~RecordingTexture() override;
+
+  HRESULT Create() override;
+  HRESULT Release() override;
+  HRESULT Apply(DWORD dwObjectRenderFlags, int iStage) override;
+  HRESULT Bind(int iStage) override;
+  HRESULT MakeTextureFromRaw(WORD wWidth, WORD wHeight, BYTE byBits, const BYTE* pPixels,
+                             const WCHAR* szName) override;
+  HRESULT MakeTextureFromAddress(const BYTE* pData, DWORD dwSize, const WCHAR* szName) override;
+  HRESULT LoadTextureFromPacker(PackerRecord* pRecord) override;
+  HRESULT LoadTextureFromFile(const WCHAR* szPath) override;
+
+  RecordingRenderer* m_pRenderer;
+  std::vector<BYTE> pixels;
+
+ private:
+  // Fake loads (renderer script) skip decoding: a 1 x 1 white image with the load's name.
+  HRESULT FakeLoad(const WCHAR* szName);
+};
+
+class RecordingShader : public C3DShader {
+ public:
+  explicit RecordingShader(RecordingRenderer* pRenderer);
+  ~RecordingShader() override;
+  HRESULT Create() override;
+  RecordingRenderer* m_pRenderer;
+};
+
+class RecordingStencilShadow : public C3DStencilShadow {
+ public:
+  explicit RecordingStencilShadow(RecordingRenderer* pRenderer);
+  ~RecordingStencilShadow() override;
+  HRESULT Create(DWORD nCasterCount, DWORD dwShadowColor) override;
+  HRESULT Render(DWORD iIndex) override;
+  RecordingRenderer* m_pRenderer;
+};
+
+// Records the projections and viewports asked for in the renderer's device calls.
+class RecordingView : public C3DView {
+ public:
+  explicit RecordingView(RecordingRenderer* pRenderer);
+  void Apply3D() override;
+  void Apply2D() override;
+  HRESULT UpdateProjection() override;
+  void SetDisplayOrientation(int iMode) override;
+  float SetOrientation(int iMode) override;
+  HRESULT SetViewport(DWORD x, DWORD y, DWORD width, DWORD height) override;
+  HRESULT SetScissor(DWORD x, DWORD y, DWORD width, DWORD height) override;
+  HRESULT DisableScissor() override;
+  RecordingRenderer* m_pRenderer;
+};
