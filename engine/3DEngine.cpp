@@ -108,6 +108,9 @@ C3DTexture* C3DEngine::AddRefListedTexture(C3DTexture* pTexture) {
 
 C3DTexture* C3DEngine::FindSharedTexture(DWORD dwTextureFlags, DWORD dwTextureFlags2, const WCHAR* szName) {
   if (!(dwTextureFlags & TEXTURE_SHAREABLE) || !szName) return nullptr;
+  // Textures keep their names cut by m_iNameCut, so every look-up compares the cut name:
+  // otherwise a name with a folder part would never be shared.
+  szName = CutTextureName(szName, m_pSharedInfos->m_iNameCut);
   for (void* v = m_plistTextures.GetFirst(); v; v = m_plistTextures.GetNext()) {
     C3DTexture* texture = static_cast<C3DTexture*>(v);
     if (m_plistTextures.IsCurrentShareable() && texture->m_dwTextureFlags2 == dwTextureFlags2 &&
@@ -146,8 +149,7 @@ C3DTexture* C3DEngine::FindOrLoadTextureFromPacker(DWORD dwTextureFlags, DWORD d
 
 C3DTexture* C3DEngine::FindOrLoadTextureFromFile(DWORD dwTextureFlags, DWORD dwTextureFlags2, const WCHAR* szPath) {
   if (!szPath) return nullptr;
-  const WCHAR* name = CutTextureName(szPath, m_pSharedInfos->m_iNameCut);
-  if (C3DTexture* shared = FindSharedTexture(dwTextureFlags, dwTextureFlags2, name)) return shared;
+  if (C3DTexture* shared = FindSharedTexture(dwTextureFlags, dwTextureFlags2, szPath)) return shared;
   C3DTexture* texture = CreateTexture(dwTextureFlags, dwTextureFlags2);
   if (!texture) return nullptr;
   if (texture->LoadTextureFromFile(szPath) < 0) {

@@ -176,6 +176,21 @@ TEST_F(EngineTest, AFailedLoadOrCreateLeavesNothingBehind) {
   EXPECT_EQ(renderer->liveTextures, 0);
 }
 
+// Textures keep cut names: a second look-up of a name with a folder part finds the first
+// texture on every road, not only the file road.
+TEST_F(EngineTest, NamesWithAFolderPartAreSharedOnEveryRoad) {
+  static const BYTE kTga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0, 1, 2, 3};
+  renderer->fakeTextureLoads = false;
+  C3DTexture* a = renderer->FindOrMakeTextureFromAddress(1, 0x52, kTga, sizeof kTga, u"textures/one.tga");
+  C3DTexture* b = renderer->FindOrMakeTextureFromAddress(1, 0x52, kTga, sizeof kTga, u"textures/one.tga");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(Utf8(a->m_szName), "one.tga");
+  EXPECT_EQ(renderer->ReleaseTexture(a), 0);
+  EXPECT_EQ(renderer->ReleaseTexture(b), 0);
+  EXPECT_EQ(renderer->liveTextures, 0);
+}
+
 TEST_F(EngineTest, RealLoadsDecodeAndKeepTheCutName) {
   // An uncompressed 2 x 1 TGA: blue then red, stored B, G, R.
   static const BYTE kTga[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0, 255, 0, 0, 0, 0, 255};
