@@ -16,6 +16,29 @@
 #include "ResultCodes.h"
 #include "WideText.h"
 
+namespace {
+
+// Creates the chosen module of an optional kind: true when none is chosen or it was made.
+template <class T>
+bool CreateModule(SharedInfos* si, const SelectedModule& selected, T** ppModule, const WCHAR* kind) {
+  if (!selected.pDescriptor) return true;
+  *ppModule = selected.pfCreate ? static_cast<T*>(selected.pfCreate(si)) : nullptr;
+  if (*ppModule) return true;
+  PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! Can't install %s !!!\n", kind);
+  return false;
+}
+
+// Unloads a module and destroys it through its registry callback.
+template <class T>
+void ReleaseModule(T** ppModule, const SelectedModule& selected) {
+  if (!*ppModule) return;
+  (*ppModule)->Unload();
+  if (selected.pfDestroy) selected.pfDestroy(*ppModule);
+  *ppModule = nullptr;
+}
+
+}  // namespace
+
 CWorld::CWorld()
     : m_pSharedInfos(static_cast<SharedInfos*>(calloc(1, sizeof(SharedInfos)))),
       m_p3DEngine(nullptr),
@@ -97,27 +120,10 @@ HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullsc
     si->m_iLastError = K_OUT_OF_MEMORY;
     return K_OUT_OF_MEMORY;
   }
-  if (si->m_selectedAudio.pDescriptor) {
-    m_pAudioEngine = static_cast<CAudioEngine*>(si->m_selectedAudio.pfCreate(si));
-    if (!m_pAudioEngine) {
-      PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! Can't install MODULE_AUDIO !!!\n");
-      return K_FAIL;
-    }
-  }
-  if (si->m_selectedInput.pDescriptor) {
-    m_pInputEngine = si->m_selectedInput.pfCreate(si);
-    if (!m_pInputEngine) {
-      PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! Can't install MODULE_INPUT !!!\n");
-      return K_FAIL;
-    }
-  }
-  if (si->m_selectedNetwork.pDescriptor) {
-    m_pNetworkEngine = static_cast<CNetworkEngine*>(si->m_selectedNetwork.pfCreate(si));
-    if (!m_pNetworkEngine) {
-      PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! Can't install MODULE_NETWORK !!!\n");
-      return K_FAIL;
-    }
-  }
+  if (!CreateModule(si, si->m_selectedAudio, &m_pAudioEngine, u"MODULE_AUDIO") ||
+      !CreateModule(si, si->m_selectedInput, &m_pInputEngine, u"MODULE_INPUT") ||
+      !CreateModule(si, si->m_selectedNetwork, &m_pNetworkEngine, u"MODULE_NETWORK"))
+    return K_FAIL;
   m_p3DMath = new C3DMath();
   si->m_p3DMath = m_p3DMath;
   m_pTimerFactor = new CFrameTimer(si);
@@ -139,17 +145,11 @@ HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullsc
   // A module without a device is dropped with a warning; the world runs without it.
   if (m_pAudioEngine && m_pAudioEngine->Load(hWnd) < 0) {
     DropModule(u"No audio device was found");
-    m_pAudioEngine->Unload();
-    void* module = m_pAudioEngine;
-    DestroyModule(&module, si->m_selectedAudio);
-    m_pAudioEngine = nullptr;
+    ReleaseModule(&m_pAudioEngine, si->m_selectedAudio);
   }
   if (m_pNetworkEngine && m_pNetworkEngine->Load(hWnd) < 0) {
     DropModule(u"No network device was found");
-    m_pNetworkEngine->Unload();
-    void* module = m_pNetworkEngine;
-    DestroyModule(&module, si->m_selectedNetwork);
-    m_pNetworkEngine = nullptr;
+    ReleaseModule(&m_pNetworkEngine, si->m_selectedNetwork);
   }
   if (m_p3DEngine->FogingInit() < 0) {
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine->FogingInit failed !!!\n");
@@ -184,33 +184,14 @@ void CWorld::DropModule(const WCHAR* text) {
   PrintLog(si->m_szLogPath, false, u"# CWorld::Load warning! %s\n", si->m_szError);
 }
 
-void CWorld::DestroyModule(void** ppModule, const SelectedModule& selected) {
-  if (*ppModule && selected.pfDestroy) selected.pfDestroy(*ppModule);
-  *ppModule = nullptr;
-}
-
 HRESULT CWorld::Unload() {
   SharedInfos* si = m_pSharedInfos;
-  if (m_p3DEngine) {
-    m_p3DEngine->Unload();
-    void* module = m_p3DEngine;
-    DestroyModule(&module, si->m_selectedRenderer);
-    m_p3DEngine = nullptr;
-  }
-  if (m_pAudioEngine) {
-    m_pAudioEngine->Unload();
-    void* module = m_pAudioEngine;
-    DestroyModule(&module, si->m_selectedAudio);
-    m_pAudioEngine = nullptr;
-  }
+  ReleaseModule(&m_p3DEngine, si->m_selectedRenderer);
+  ReleaseModule(&m_pAudioEngine, si->m_selectedAudio);
   // No input module exists in this build: it has no interface to unload through.
-  if (m_pInputEngine) DestroyModule(&m_pInputEngine, si->m_selectedInput);
-  if (m_pNetworkEngine) {
-    m_pNetworkEngine->Unload();
-    void* module = m_pNetworkEngine;
-    DestroyModule(&module, si->m_selectedNetwork);
-    m_pNetworkEngine = nullptr;
-  }
+  if (m_pInputEngine && si->m_selectedInput.pfDestroy) si->m_selectedInput.pfDestroy(m_pInputEngine);
+  m_pInputEngine = nullptr;
+  ReleaseModule(&m_pNetworkEngine, si->m_selectedNetwork);
   if (si->pfGetResPacker && si->m_mainPacker.pFile) {
     fclose(si->m_mainPacker.pFile);
     si->m_mainPacker.pFile = nullptr;

@@ -50,6 +50,4 @@ class CWorld : public CRootObject {
   void ButtonUp(int button);
   // The warning for a module whose device did not answer.
   void DropModule(const WCHAR* text);
-  // Destroys one module through its registry callback.
-  static void DestroyModule(void** ppModule, const SelectedModule& selected);
 };
