@@ -2,13 +2,18 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "3DEngine.h"
+#include "BrightnessManager.h"
 #include "Log.h"
 #include "MainWindow.h"
+#include "MusicManager.h"
 #include "Params.h"
 #include "ResultCodes.h"
+#include "SoundsManager.h"
 #include "Strings.h"
+#include "StringsManager.h"
 #include "WideText.h"
 
 namespace {
@@ -67,6 +72,26 @@ HRESULT CManagedWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool
 }
 
 HRESULT CManagedWorld::Unload() {
+  if (m_pBrightnessManager) {
+    m_pBrightnessManager->RestoreGammaRamp();
+    delete m_pBrightnessManager;
+    m_pBrightnessManager = nullptr;
+  }
+  if (m_pStringsManager) {
+    m_pStringsManager->Release();
+    delete m_pStringsManager;
+    m_pStringsManager = nullptr;
+  }
+  if (m_pSoundsManager) {
+    m_pSoundsManager->Release();
+    delete m_pSoundsManager;
+    m_pSoundsManager = nullptr;
+  }
+  if (m_pMusicManager) {
+    m_pMusicManager->Release();
+    delete m_pMusicManager;
+    m_pMusicManager = nullptr;
+  }
   // The input devices belong to the input engine, which this build never has.
   m_pPointerDevice = nullptr;
   m_pKeyboardDevice = nullptr;
@@ -103,6 +128,55 @@ HRESULT CManagedWorld::SetIdentity(DWORD flags, const WCHAR* productName, const 
   WideToNarrow(m_szAppName, m_szAppNameA);  // at most 31 units: fits
   StrCopyW(si->m_szDataPath, MAX_PATH, dataPath);
   si->m_iNameCut = nameCut;
+  return K_OK;
+}
+
+HRESULT CManagedWorld::LoadBrightnessManager() {
+  delete m_pBrightnessManager;
+  m_pBrightnessManager = new (std::nothrow) CBrightnessManager(m_pSharedInfos);
+  if (!m_pBrightnessManager) {
+    m_pSharedInfos->m_iLastError = K_OUT_OF_MEMORY;
+    return K_OUT_OF_MEMORY;
+  }
+  if (m_pBrightnessManager->SaveGammaRamp() < 0) return K_FAIL;
+  return K_OK;
+}
+
+HRESULT CManagedWorld::LoadStringsManager() {
+  if (m_pStringsManager) return K_OK;
+  m_pStringsManager = new (std::nothrow) CStringsManager(m_pSharedInfos);
+  if (!m_pStringsManager) {
+    m_pSharedInfos->m_iLastError = K_OUT_OF_MEMORY;
+    return K_OUT_OF_MEMORY;
+  }
+  if (m_pStringsManager->Load() < 0) return K_FAIL;
+  return K_OK;
+}
+
+HRESULT CManagedWorld::LoadSoundsManager() {
+  if (!m_pAudioEngine || m_pSoundsManager) return K_OK;
+  m_pSoundsManager = new (std::nothrow) CSoundsManager(m_pSharedInfos);
+  if (!m_pSoundsManager) {
+    m_pSharedInfos->m_iLastError = K_OUT_OF_MEMORY;
+    return K_OUT_OF_MEMORY;
+  }
+  if (m_pSoundsManager->Load() < 0) return K_FAIL;
+  return K_OK;
+}
+
+HRESULT CManagedWorld::LoadMusicManager() {
+  if (!m_pAudioEngine) return K_OK;
+  if (m_pMusicManager) {
+    // A second load replaces the music.
+    m_pMusicManager->Release();
+    delete m_pMusicManager;
+  }
+  m_pMusicManager = new (std::nothrow) CMusicManager(m_pSharedInfos);
+  if (!m_pMusicManager) {
+    m_pSharedInfos->m_iLastError = K_OUT_OF_MEMORY;
+    return K_OUT_OF_MEMORY;
+  }
+  if (m_pMusicManager->Load() < 0) return K_FAIL;
   return K_OK;
 }
 
@@ -263,8 +337,11 @@ HRESULT CManagedWorld::OnMessage(WindowMessage* pMessage) {
       if (si->m_bFullscreen && !si->m_bToggling) return OnActivate(pMessage);
       return K_OK;
     case WM_SETFOCUS:
+      if (m_pBrightnessManager) m_pBrightnessManager->SetBrightness(-1);
+      return K_OK;
     case WM_KILLFOCUS:
-      // The brightness manager re-applies or restores the gamma ramp here once it exists.
+      // The ramp is a setting of the whole display: other programs get it back.
+      if (m_pBrightnessManager) m_pBrightnessManager->RestoreGammaRamp();
       return K_OK;
     case WM_CANCELMODE:
       if (si->m_bFullscreen) ShowWindow(pMessage->hWnd, SW_MINIMIZE);

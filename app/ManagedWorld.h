@@ -49,6 +49,12 @@ class CManagedWorld : public CWorld {
   virtual HRESULT SetIdentity(DWORD flags, const WCHAR* productName, const WCHAR* appName,
                               const WCHAR* dataPath, int nameCut);
 
+  // The world's managers. Brightness: saves the display's gamma ramp. The sounds and music
+  // managers are made only with an audio engine.
+  virtual HRESULT LoadBrightnessManager();
+  virtual HRESULT LoadStringsManager();
+  virtual HRESULT LoadSoundsManager();
+  virtual HRESULT LoadMusicManager();
   virtual HRESULT LoadPointerDevice();
   virtual HRESULT LoadKeyboardDevice();
   virtual HRESULT Reserved24(int);

@@ -1,5 +1,8 @@
 #include "3DContainer.h"
 
+#include <new>
+
+#include "3DEngine.h"
 #include "3DMath.h"
 #include "3DObject.h"
 #include "ResultCodes.h"
@@ -26,8 +29,18 @@ C3DContainer::C3DContainer(SharedInfos* pSharedInfos, DWORD dwType, bool bOwner)
 }
 
 C3DContainer::~C3DContainer() {
-  m_listChildren.GetFirst();
-  while (m_listChildren.m_pCurrent) m_listChildren.RemoveCurrent();
+  // The renderer's Unload deletes nodes in list order, parents and children alike: whoever goes
+  // first unlinks itself from the others. Each walk restarts from the head because leaving
+  // may walk the same lists.
+  while (void* v = m_listChildren.GetFirst()) {
+    m_listChildren.RemoveCurrent();
+    static_cast<C3DContainer*>(v)->LeaveParent(this);
+  }
+  while (void* v = m_listParents.GetFirst()) {
+    m_listParents.RemoveCurrent();
+    C3DContainer* parent = static_cast<C3DContainer*>(v);
+    if (parent->m_listChildren.Remove(this) >= 0 && m_bOwner) parent->m_pOwner->ReleaseOwned();
+  }
 }
 
 void C3DContainer::UpdateWorldMatrix() {
@@ -82,7 +95,7 @@ Vec3* C3DContainer::GetPosition(Vec3* pOut) {
 Matrix* C3DContainer::GetWorldMatrix() { return &m_matWorld; }
 
 void C3DContainer::SetAlpha(int iAlpha) {
-  m_dwColor = ((DWORD)iAlpha << 24) | (m_dwColor & 0x00FFFFFF);
+  m_dwColor = (((DWORD)iAlpha & 0xFF) << 24) | (m_dwColor & 0x00FFFFFF);
   for (void* v = m_listChildren.GetFirst(); v; v = m_listChildren.GetNext()) {
     C3DContainer* child = static_cast<C3DContainer*>(v);
     if (child->m_bVisible) child->SetColor(m_dwColor, true, 0xFFFFFFFF);
@@ -124,7 +137,11 @@ void C3DContainer::SetVisible(bool bVisible) {
 bool C3DContainer::IsVisible() { return m_bVisible != 0; }
 
 HRESULT C3DContainer::AttachChild(C3DContainer* pChild, bool bVisible) {
-  if (!pChild || pChild == this || m_listChildren.AddTail(pChild) < 0) return K_FAIL;
+  if (!pChild || IsSelfOrAncestor(pChild) || m_listChildren.AddTail(pChild) < 0) return K_FAIL;
+  if (pChild->m_listParents.AddTail(this) < 0) {
+    m_listChildren.RemoveCurrent();  // AddTail left the cursor on the new node
+    return K_FAIL;
+  }
   pChild->SetRoot(m_pRoot);
   if (pChild->IsOwner())
     m_pOwner->AddOwned();
@@ -137,13 +154,27 @@ HRESULT C3DContainer::AttachChild(C3DContainer* pChild, bool bVisible) {
 
 HRESULT C3DContainer::DetachChild(C3DContainer* pChild) {
   if (!pChild || pChild == this || m_listChildren.Remove(pChild) < 0) return K_FAIL;
-  pChild->SetRoot(pChild);
-  if (pChild->IsOwner())
-    m_pOwner->ReleaseOwned();
-  else
-    pChild->SetOwner(pChild);
+  pChild->LeaveParent(this);
   pChild->ReleaseAttach();
   return K_OK;
+}
+
+void C3DContainer::LeaveParent(C3DContainer* pParent) {
+  m_listParents.Remove(pParent);
+  if (IsOwner()) pParent->m_pOwner->ReleaseOwned();
+  // Still hanging elsewhere: that tree's root and owner, not this node's own.
+  const ListNode* first = m_listParents.m_pFirst;
+  C3DContainer* other = first ? static_cast<C3DContainer*>(first->pValue) : nullptr;
+  SetRoot(other ? other->m_pRoot : this);
+  if (!IsOwner()) SetOwner(other ? other->m_pOwner : this);
+}
+
+bool C3DContainer::IsSelfOrAncestor(const C3DContainer* pNode) const {
+  if (pNode == this) return true;
+  // Walked by hand: the parents' cursors may be in use by the caller.
+  for (const ListNode* n = m_listParents.m_pFirst; n; n = n->pNext)
+    if (static_cast<const C3DContainer*>(n->pValue)->IsSelfOrAncestor(pNode)) return true;
+  return false;
 }
 
 C3DContainer* C3DContainer::FindByType(DWORD dwType) {
@@ -196,8 +227,12 @@ void C3DContainer::SetRoot(C3DContainer* pRoot) {
 
 void C3DContainer::SetOwner(C3DContainer* pOwner) {
   m_pOwner = pOwner;
-  for (void* v = m_listChildren.GetFirst(); v; v = m_listChildren.GetNext())
-    static_cast<C3DContainer*>(v)->SetOwner(pOwner);
+  // An owner below is the nearest owner of its own sub-tree; passing ours down would leave
+  // pointers there that its detach could not take back.
+  for (void* v = m_listChildren.GetFirst(); v; v = m_listChildren.GetNext()) {
+    C3DContainer* child = static_cast<C3DContainer*>(v);
+    if (!child->IsOwner()) child->SetOwner(pOwner);
+  }
 }
 
 int C3DContainer::AddAttach() { return ++m_nAttachCount; }
@@ -215,16 +250,25 @@ void C3DContainer::NotifyOwner() {
 C3DContainerObject::C3DContainerObject(SharedInfos* pSharedInfos, DWORD dwType, bool bOwner)
     : C3DContainer(pSharedInfos, dwType, bOwner) {}
 
+C3DContainerObject::~C3DContainerObject() { DropTexture(); }
+
 HRESULT C3DContainerObject::Draw(Matrix* pMatrix) {
-  if (!m_p3DObject) return K_FAIL;
-  m_p3DObject->SetColor(m_dwColor);
-  m_p3DObject->SetMatrixPointer(pMatrix);
+  C3DObject* object = m_p3DObject;
+  if (!object) return K_FAIL;
+  object->SetColor(m_dwColor);
+  Matrix* previous = object->m_pMatrix;
+  object->SetMatrixPointer(pMatrix);
+  HRESULT hr;
   if (m_iGroup == -1) {
-    if (m_pTexture) m_p3DObject->SetTexture(m_pTexture, 0);
-    return m_p3DObject->Render();
+    if (m_pTexture) object->SetTexture(m_pTexture, 0);
+    hr = object->Render();
+  } else {
+    if (m_pTexture) object->SetGroupTexture(m_pTexture, m_iGroup, 0);
+    hr = object->RenderGroup(m_iGroup);
   }
-  if (m_pTexture) m_p3DObject->SetGroupTexture(m_pTexture, m_iGroup, 0);
-  return m_p3DObject->RenderGroup(m_iGroup);
+  // The mesh outlives the node often enough: it must not keep reading this node's matrix.
+  object->SetMatrixPointer(previous);
+  return hr;
 }
 
 HRESULT C3DContainerObject::Render(int iParam) {
@@ -239,7 +283,24 @@ HRESULT C3DContainerObject::RenderWithMatrix(const Matrix* pMatrix) {
 }
 
 void C3DContainerObject::SetObject(C3DObject* pObject) { m_p3DObject = pObject; }
-void C3DContainerObject::SetTexture(C3DTexture* pTexture) { m_pTexture = pTexture; }
+void C3DContainerObject::SetTexture(C3DTexture* pTexture) {
+  if (pTexture == m_pTexture) return;
+  // Only a texture the renderer lists can be counted; any other stays borrowed.
+  C3DEngine* engine = Get3DEngine(m_pSharedInfos);
+  bool bRef = pTexture && engine && engine->AddRefListedTexture(pTexture);
+  DropTexture();
+  m_pTexture = pTexture;
+  m_bTextureRef = bRef ? 1 : 0;
+}
+
+void C3DContainerObject::DropTexture() {
+  C3DTexture* texture = m_pTexture;
+  bool bRef = m_bTextureRef != 0;
+  m_pTexture = nullptr;
+  m_bTextureRef = 0;
+  if (!bRef) return;
+  if (C3DEngine* engine = Get3DEngine(m_pSharedInfos)) engine->ReleaseTexture(texture);
+}
 void C3DContainerObject::SetGroup(int iGroup) { m_iGroup = iGroup; }
 C3DObject* C3DContainerObject::GetObject() { return m_p3DObject; }
 C3DTexture* C3DContainerObject::GetTexture() { return m_pTexture; }
@@ -296,7 +357,8 @@ void C3DContainerText::SetText(const WCHAR* szText) {
   FreeText();
   if (!szText) return;
   size_t length = StrLenW(szText);
-  m_szText = new WCHAR[length + 1];
+  m_szText = new (std::nothrow) WCHAR[length + 1];
+  if (!m_szText) return;
   StrCopyW(m_szText, length + 1, szText);
   m_bOwnText = 1;
 }

@@ -25,7 +25,9 @@ class C3DContainer : public C3DTransform {
  public:
   // dwType carries the caller's type in the low 24 bits and the class flags in the top 8.
   C3DContainer(SharedInfos* pSharedInfos, DWORD dwType, bool bOwner);
-  // Frees the child list's nodes, not the children: the renderer releases those.
+  // Frees the child list's nodes, not the children: the renderer releases those. The node
+  // also leaves every parent still holding it and every child still linked to it, so no list
+  // or root/owner pointer is left on freed memory.
   ~C3DContainer() override;
 
   // For a root: world = local, then every visible child from it.
@@ -50,13 +52,16 @@ class C3DContainer : public C3DTransform {
   // The node and its whole sub-tree.
   virtual void SetVisible(bool bVisible);
   virtual bool IsVisible();
+  // Refuses the node itself and any node above it: a cycle would make every walk endless.
   virtual HRESULT AttachChild(C3DContainer* pChild, bool bVisible);
+  // A child still hanging under another parent takes that parent's root and owner.
   virtual HRESULT DetachChild(C3DContainer* pChild);
   virtual C3DContainer* FindByType(DWORD dwType);
   virtual C3DContainer* Pick(const float* pPoint);
   virtual float* GetChildrenBounds(float* pOut, DWORD dwClassFlags);
   virtual void UpdateFromParent(const Matrix* pParentWorld);
   virtual void SetRoot(C3DContainer* pRoot);
+  // Stops at owner children: their sub-trees keep their own owner.
   virtual void SetOwner(C3DContainer* pOwner);
   virtual int AddAttach();
   virtual int ReleaseAttach();
@@ -67,6 +72,12 @@ class C3DContainer : public C3DTransform {
   virtual int GetOwnedCount();
   // Passes the notice up to the owner when this node is not one itself.
   virtual void NotifyOwner();
+
+  // Drops one link to pParent (whose child list no longer holds this node) without touching
+  // the attach count; the renderer's releases use it, the attach count being theirs to lower.
+  void LeaveParent(C3DContainer* pParent);
+  // pNode is this node or hangs somewhere above it.
+  bool IsSelfOrAncestor(const C3DContainer* pNode) const;
 
   DWORD m_dwType;
   BYTE m_bOwner;
@@ -80,11 +91,14 @@ class C3DContainer : public C3DTransform {
   float m_rcHit[4] = {};  // left, top, right, bottom, measured from m_vWorldPos
   BYTE m_bVisible = 1;
   CList m_listChildren;  // not owned
+  CList m_listParents;   // one entry per attachment, so a freed node can leave them all
 };
 
 class C3DContainerObject : public C3DContainer {
  public:
   C3DContainerObject(SharedInfos* pSharedInfos, DWORD dwType, bool bOwner);
+  // Hands back the texture reference.
+  ~C3DContainerObject() override;
 
   HRESULT Render(int iParam) override;
   HRESULT RenderWithMatrix(const Matrix* pMatrix) override;
@@ -97,11 +111,15 @@ class C3DContainerObject : public C3DContainer {
   virtual int GetGroup();
 
   C3DObject* m_p3DObject = nullptr;  // borrowed
-  C3DTexture* m_pTexture = nullptr;  // borrowed; null: the object's own textures
+  // Holds one renderer reference while set (when the renderer lists it); null: the object's
+  // own textures.
+  C3DTexture* m_pTexture = nullptr;
   int m_iGroup = -1;
+  BYTE m_bTextureRef = 0;  // m_pTexture carries a reference to hand back
 
  private:
   HRESULT Draw(Matrix* pMatrix);
+  void DropTexture();
 };
 
 class C3DContainerText : public C3DContainer {

@@ -295,14 +295,23 @@ C3DContainerText* C3DEngine::CreateContainerText(DWORD dwType, bool bOwner) {
 
 HRESULT C3DEngine::ReleaseContainer(C3DContainer* pNode) {
   if (!pNode) return K_FAIL;
-  // The children go first, even when the node itself stays attached elsewhere.
+  // The children go first, even when the node itself stays attached elsewhere. Each leaves the
+  // list before its release and the walk restarts from the head: a release below may free
+  // another node this list holds, whose destructor then takes it out of the list.
   CList& children = pNode->m_listChildren;
-  for (void* v = children.GetFirst(); v; v = children.RemoveCurrent()) ReleaseContainer(static_cast<C3DContainer*>(v));
+  while (void* v = children.GetFirst()) {
+    children.RemoveCurrent();
+    C3DContainer* child = static_cast<C3DContainer*>(v);
+    child->LeaveParent(pNode);
+    ReleaseContainer(child);
+  }
   if (pNode->GetAttachCount() != 0 && pNode->ReleaseAttach() != 0) return K_FAIL;
   if (m_listContainer.Remove(pNode) < 0) return K_FAIL;
   DWORD classFlags = pNode->GetClassFlags();
   if (classFlags != CONTAINER_CLASS_GROUP && classFlags != CONTAINER_CLASS_OBJECT && classFlags != CONTAINER_CLASS_TEXT)
     return K_FAIL;
+  // A parent whose list still holds the node (it was released directly while attached) drops
+  // it in the node's destructor.
   delete pNode;
   return K_OK;
 }
@@ -311,7 +320,12 @@ HRESULT C3DEngine::ReleaseContainerChildren(C3DContainer* pNode) {
   if (!pNode) return K_FAIL;
   pNode->NotifyOwner();
   CList& children = pNode->m_listChildren;
-  for (void* v = children.GetFirst(); v; v = children.RemoveCurrent()) ReleaseContainer(static_cast<C3DContainer*>(v));
+  while (void* v = children.GetFirst()) {
+    children.RemoveCurrent();
+    C3DContainer* child = static_cast<C3DContainer*>(v);
+    child->LeaveParent(pNode);
+    ReleaseContainer(child);
+  }
   return K_OK;
 }
 

@@ -1,17 +1,58 @@
 #include "3DObject.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "3DEngine.h"
+#include "3DMath.h"
 #include "3DObjectIndex.h"
+#include "3DObjectRaw.h"
+#include "3DTexture.h"
 #include "3DView.h"
+#include "Log.h"
+#include "ModelFormats.h"
 #include "ResultCodes.h"
+#include "SharedInfos.h"
+#include "Strings.h"
+#include "WideText.h"
 
 DWORD ObjectVertexKind(DWORD dwCreateFlags) {
   static const DWORD kKinds[] = {OBJECT_VERTEX_LIT, OBJECT_VERTEX_LIT2, OBJECT_VERTEX_POINT, OBJECT_VERTEX_SCREEN};
   for (DWORD kind : kKinds)
     if (dwCreateFlags & kind) return kind;
   return 0;
+}
+
+DWORD ObjectVertexStride(DWORD dwKind) {
+  switch (dwKind) {
+    case OBJECT_VERTEX_LIT:
+      return sizeof(ObjectVertexLit);
+    case OBJECT_VERTEX_LIT2:
+      return sizeof(ObjectVertexLit2);
+    case OBJECT_VERTEX_POINT:
+      return sizeof(ObjectVertexPoint);
+    case OBJECT_VERTEX_SCREEN:
+      return sizeof(ObjectVertexScreen);
+    default:
+      return 0;
+  }
+}
+
+DWORD ObjectVertexFormat(DWORD dwKind) {
+  switch (dwKind) {
+    case OBJECT_VERTEX_LIT:
+      return 0x1D2;
+    case OBJECT_VERTEX_LIT2:
+      return 0x2D2;
+    case OBJECT_VERTEX_POINT:
+      return 0x042;
+    case OBJECT_VERTEX_SCREEN:
+      return 0x142;
+    default:
+      return 0;
+  }
 }
 
 C3DObject::C3DObject(SharedInfos* pSharedInfos) {
@@ -230,17 +271,231 @@ C3DTexture* C3DObject::GetTexture(int, int) { return nullptr; }
 HRESULT C3DObject::ReleaseTextures(int) { return K_OK; }
 HRESULT C3DObject::ReleaseTexture(int, int) { return K_OK; }
 
-// The model loads and saves go through the model record; they answer 0x80000001 until the
-// model reader joins the engine.
-HRESULT C3DObject::MakeFromAddress(const BYTE*, DWORD, const WCHAR*) { return K_FAIL; }
-HRESULT C3DObject::MakeFromAddressPacker(const BYTE*, DWORD, const WCHAR*, PFN_GETRESPACKER) { return K_FAIL; }
-HRESULT C3DObject::LoadFromPacker(PackerRecord*) { return K_FAIL; }
-HRESULT C3DObject::LoadFromPackerStatic(PackerRecord*, PFN_GETRESSTATIC) { return K_FAIL; }
-HRESULT C3DObject::LoadFromFile(const WCHAR*, const WCHAR*) { return K_FAIL; }
-HRESULT C3DObject::LoadFromFileEx(const WCHAR*, const WCHAR*, PFN_GETRESSTATIC, PFN_GETRESPACKER) { return K_FAIL; }
-HRESULT C3DObject::SaveToFile(const WCHAR*, DWORD) { return K_FAIL; }
-HRESULT C3DObject::LoadFromRaw(C3DObjectRaw*, PFN_GETRESSTATIC, PFN_GETRESPACKER, const WCHAR*) { return K_FAIL; }
-HRESULT C3DObject::SaveToRaw(C3DObjectRaw*, DWORD) { return K_FAIL; }
+namespace {
+
+// The record's ranges must hold before any of it reaches the mesh: every group within the
+// totals, every index of a group within the vertex count once its base is added. The sum
+// wraps at 32 bits as the readers and back ends compute it, so old models with negative
+// indices still load. Texture names are checked per group where they are joined.
+bool IsRecordSound(const C3DObjectRawData& d) {
+  if (d.m_nGroupCount && (!d.m_pGroups || !d.m_pMaterials)) return false;
+  if (d.m_nIndexCount && !d.m_pIndices) return false;
+  if (d.m_nVertexCount > 0x7FFFFFFF || d.m_nIndexCount > 0x7FFFFFFF || d.m_nGroupCount > 0x7FFFFFFF) return false;
+  for (DWORD g = 0; g < d.m_nGroupCount; ++g) {
+    const ObjectGroupRecord& r = d.m_pGroups[g];
+    if (r.iId < -1 || r.iId >= (int)d.m_nGroupCount) return false;
+    if (r.iVertexCount < 0 || r.iStartIndex < 0 || r.iIndexCount < 0) return false;
+    // A negative base is an old file's wrapped one: its indices are checked below.
+    if (r.iBaseVertex >= 0 && (uint64_t)r.iBaseVertex + (uint64_t)r.iVertexCount > d.m_nVertexCount) return false;
+    if ((uint64_t)r.iStartIndex + (uint64_t)r.iIndexCount > d.m_nIndexCount) return false;
+    for (int k = 0; k < r.iIndexCount; ++k)
+      if ((DWORD)(d.m_pIndices[r.iStartIndex + k] + (DWORD)r.iBaseVertex) >= d.m_nVertexCount) return false;
+  }
+  return true;
+}
+
+WCHAR* CopyName(const WCHAR* name) {
+  size_t n = StrLenW(name);
+  WCHAR* copy = new (std::nothrow) WCHAR[n + 1];
+  if (copy) StrCopyW(copy, n + 1, name);
+  return copy;
+}
+
+}  // namespace
+
+HRESULT C3DObject::LoadFromRaw(C3DObjectRaw* pRaw, PFN_GETRESSTATIC pfStatic, PFN_GETRESPACKER pfPacker,
+                               const WCHAR* szTexturePath) {
+  SharedInfos* si = m_pSharedInfos;
+  if (!pRaw || !pRaw->m_pData) return K_FAIL;
+  const C3DObjectRawData& d = *pRaw->m_pData;
+  if (!IsRecordSound(d)) {
+    PrintLog(si->m_szLogPath, true, u"# C3DObject::LoadFromRaw bad model ranges! \"%s\"\n",
+             m_szName ? m_szName : u"");
+    return K_FAIL;
+  }
+  if (Create(d.m_nGroupCount, d.m_nVertexCount, d.m_nIndexCount) < 0) return K_FAIL;
+  Lock();
+  for (DWORD i = 0; i < d.m_nIndexCount; ++i) SetIndex((int)i, d.m_pIndices[i]);
+  for (DWORD i = 0; i < d.m_nVertexCount; ++i) {
+    Vec3 p = d.m_pPositions ? d.m_pPositions[i] : Vec3{};
+    Vec3 n = d.m_pNormals ? d.m_pNormals[i] : Vec3{};
+    Vec2 uv = d.m_pUVs ? d.m_pUVs[i] : Vec2{};
+    SetVertex((int)i, p.x, p.y, p.z, d.m_pDiffuse ? d.m_pDiffuse[i] : 0xFFFFFFFF, uv.x, uv.y, n.x, n.y, n.z,
+              d.m_pSpecular ? d.m_pSpecular[i] : 0);
+  }
+  HRESULT result = K_OK;
+  for (DWORD g = 0; g < d.m_nGroupCount; ++g) {
+    const ObjectGroupRecord& r = d.m_pGroups[g];
+    int cull = r.iCullMode;
+    if (m_dwRenderFlags & 0x40)
+      cull = eCullNone;
+    else if (m_dwRenderFlags & 0x80)
+      cull = eCullCCW;
+    else if (m_dwRenderFlags & 0x100)
+      cull = eCullCW;
+    SetGroup((int)g, r.iBaseVertex, r.iVertexCount, r.iStartIndex, r.iIndexCount, r.iPrimitiveCount,
+             r.iPrimitiveType, cull, r.iId);
+    m_pMaterials[g] = d.m_pMaterials[g];
+
+    if (!d.m_pTextureNames || !(m_dwRenderFlags & 0x1800)) continue;
+    char narrow[MODEL_NAME_SIZE];
+    memcpy(narrow, d.m_pTextureNames[g], MODEL_NAME_SIZE);
+    narrow[MODEL_NAME_SIZE - 1] = 0;
+    if (!narrow[0]) continue;
+    const DWORD flags = d.m_pTextureFlags ? d.m_pTextureFlags[g] : 0;
+    const DWORD flags2 = d.m_pTextureFlags2 ? d.m_pTextureFlags2[g] : 0;
+    WCHAR name[MODEL_NAME_SIZE];
+    NarrowToWide(narrow, name, MODEL_NAME_SIZE);
+    const bool safe = IsSafeTextureName(narrow);
+    if (szTexturePath) {
+      WCHAR path[4096];
+      bool fits = StrLenW(szTexturePath) + StrLenW(name) < sizeof(path) / sizeof(WCHAR);
+      FormatW(path, sizeof(path) / sizeof(WCHAR), u"%s%s", szTexturePath, name);
+      if (!safe || !fits || LoadOneTextureFromFile(flags, flags2, path, (int)g, 0) < 0) {
+        PrintLog(si->m_szLogPath, true, u"# C3DObject::LoadFromRaw LoadOneTextureFromFile failed! \"%s\"\n", path);
+        FormatW(si->m_szError, MAX_PATH, u"Missing file: %s", path);
+        si->m_iLastError = K_GROUP_TEXTURE_FAILED;
+        result = K_GROUP_TEXTURE_FAILED;
+      }
+    } else if (pfStatic) {
+      if (!safe || pfStatic(name, &si->m_staticResource) < 0 ||
+          MakeOneTextureFromAddress(flags, flags2, si->m_staticResource.pAddress, si->m_staticResource.dwSize,
+                                    (int)g, 0, name) < 0) {
+        PrintLog(si->m_szLogPath, true, u"# C3DObject::LoadFromRaw MakeOneTextureFromAddress failed! \"%s\"\n",
+                 name);
+        FormatW(si->m_szError, MAX_PATH, u"Missing file: %s", name);
+        si->m_iLastError = K_GROUP_TEXTURE_FAILED;
+        result = K_GROUP_TEXTURE_FAILED;
+      }
+    } else if (pfPacker) {
+      if (!safe || pfPacker(name, &si->m_mainPacker) < 0 ||
+          LoadOneTextureFromPacker(flags, flags2, &si->m_mainPacker, (int)g, 0) < 0) {
+        PrintLog(si->m_szLogPath, true, u"# C3DObject::LoadFromRaw LoadOneTextureFromPacker failed! \"%s\"\n",
+                 name);
+        FormatW(si->m_szError, MAX_PATH, u"Missing file: %s", name);
+        si->m_iLastError = K_GROUP_TEXTURE_FAILED;
+        result = K_GROUP_TEXTURE_FAILED;
+      }
+    } else {
+      result = K_FAIL;
+    }
+  }
+  Unlock(true);
+  return result;
+}
+
+HRESULT C3DObject::SaveToRaw(C3DObjectRaw* pRaw, DWORD) {
+  if (!pRaw || !m_pObjectIndex) return K_FAIL;
+  Lock();
+  const DWORD indexCount = (DWORD)(m_pObjectIndex->m_nIndexCount < 0 ? 0 : m_pObjectIndex->m_nIndexCount);
+  if (pRaw->Create(m_nGroupCount, m_nVertexCount, indexCount) < 0 || !pRaw->m_pData) {
+    Unlock(true);
+    return K_FAIL;
+  }
+  C3DObjectRawData& d = *pRaw->m_pData;
+  d.m_nIndexSize = (DWORD)m_pObjectIndex->m_nType;
+  for (DWORD i = 0; i < indexCount; ++i) d.m_pIndices[i] = GetIndex((int)i);
+  for (DWORD i = 0; i < m_nVertexCount; ++i)
+    GetVertex((int)i, &d.m_pPositions[i], &d.m_pDiffuse[i], &d.m_pUVs[i], &d.m_pNormals[i], &d.m_pSpecular[i]);
+  for (DWORD g = 0; g < m_nGroupCount; ++g) {
+    d.m_pGroups[g] = *m_pObjectIndex->GetGroupRecord((int)g);
+    d.m_pMaterials[g] = m_pMaterials[g];
+    C3DTexture* texture = m_pGroupTextures ? m_pGroupTextures[g][0] : nullptr;
+    if (texture) {
+      if (d.m_pTextureNames) WideToNarrow(texture->m_szName ? texture->m_szName : u"", d.m_pTextureNames[g],
+                                          MODEL_NAME_SIZE);
+      if (d.m_pTextureFlags) d.m_pTextureFlags[g] = texture->m_dwTextureFlags;
+      if (d.m_pTextureFlags2) d.m_pTextureFlags2[g] = texture->m_dwTextureFlags2;
+    }
+  }
+  Unlock(true);
+  return K_OK;
+}
+
+namespace {
+
+// The model loaders' shared shape: read, build, name, and drop the record in every case.
+template <typename Read, typename Build>
+HRESULT LoadModel(C3DObject* obj, Read read, Build build, const WCHAR* name) {
+  C3DObjectRaw* raw = new (std::nothrow) C3DObjectRaw(obj->m_pSharedInfos);
+  if (!raw) {
+    obj->m_pSharedInfos->m_iLastError = K_OUT_OF_MEMORY;
+    return K_OUT_OF_MEMORY;
+  }
+  HRESULT hr = read(raw);
+  if (hr >= 0) hr = build(raw);
+  if (hr >= 0 && name) {
+    if (WCHAR* copy = CopyName(name)) {
+      delete[] obj->m_szName;
+      obj->m_szName = copy;
+    }
+  }
+  raw->Release();
+  delete raw;
+  return hr;
+}
+
+}  // namespace
+
+HRESULT C3DObject::MakeFromAddress(const BYTE* pData, DWORD dwSize, const WCHAR* szName) {
+  PFN_GETRESSTATIC finder = m_pSharedInfos->pfGetResStatic;
+  return LoadModel(
+      this, [&](C3DObjectRaw* raw) { return raw->MakeFromAddress(pData, dwSize, szName); },
+      [&](C3DObjectRaw* raw) { return LoadFromRaw(raw, finder, nullptr, nullptr); }, szName);
+}
+
+HRESULT C3DObject::MakeFromAddressPacker(const BYTE* pData, DWORD dwSize, const WCHAR* szName,
+                                         PFN_GETRESPACKER pfPacker) {
+  return LoadModel(
+      this, [&](C3DObjectRaw* raw) { return raw->MakeFromAddress(pData, dwSize, szName); },
+      [&](C3DObjectRaw* raw) { return LoadFromRaw(raw, nullptr, pfPacker, nullptr); }, szName);
+}
+
+HRESULT C3DObject::LoadFromPacker(PackerRecord* pRecord) {
+  if (!pRecord) return K_FAIL;
+  PFN_GETRESPACKER finder = m_pSharedInfos->pfGetResPacker;
+  WCHAR name[MAX_PATH];
+  StrCopyW(name, MAX_PATH, pRecord->szEntryName);
+  return LoadModel(
+      this, [&](C3DObjectRaw* raw) { return raw->LoadFromPacker(pRecord); },
+      [&](C3DObjectRaw* raw) { return LoadFromRaw(raw, nullptr, finder, nullptr); }, name);
+}
+
+HRESULT C3DObject::LoadFromPackerStatic(PackerRecord* pRecord, PFN_GETRESSTATIC pfStatic) {
+  if (!pRecord) return K_FAIL;
+  WCHAR name[MAX_PATH];
+  StrCopyW(name, MAX_PATH, pRecord->szEntryName);
+  return LoadModel(
+      this, [&](C3DObjectRaw* raw) { return raw->LoadFromPacker(pRecord); },
+      [&](C3DObjectRaw* raw) { return LoadFromRaw(raw, pfStatic, nullptr, nullptr); }, name);
+}
+
+HRESULT C3DObject::LoadFromFile(const WCHAR* szPath, const WCHAR* szTexturePath) {
+  return LoadFromFileEx(szPath, szTexturePath, nullptr, nullptr);
+}
+
+HRESULT C3DObject::LoadFromFileEx(const WCHAR* szPath, const WCHAR* szTexturePath, PFN_GETRESSTATIC pfStatic,
+                                  PFN_GETRESPACKER pfPacker) {
+  if (!szPath) return K_FAIL;
+  return LoadModel(
+      this, [&](C3DObjectRaw* raw) { return raw->LoadFromFile(szPath); },
+      [&](C3DObjectRaw* raw) { return LoadFromRaw(raw, pfStatic, pfPacker, szTexturePath); },
+      CutTextureName(szPath, m_pSharedInfos->m_iNameCut));
+}
+
+HRESULT C3DObject::SaveToFile(const WCHAR* szPath, DWORD dwFlags) {
+  if (!m_pObjectIndex) return K_FAIL;
+  C3DObjectRaw* raw = new (std::nothrow) C3DObjectRaw(m_pSharedInfos);
+  if (!raw) {
+    m_pSharedInfos->m_iLastError = K_OUT_OF_MEMORY;
+    return K_OUT_OF_MEMORY;
+  }
+  HRESULT hr = SaveToRaw(raw, dwFlags);
+  if (hr >= 0) hr = raw->SaveToFile(szPath, dwFlags);
+  raw->Release();
+  delete raw;
+  return hr;
+}
 
 HRESULT C3DObject::MakePrimitive(DWORD, const void*) { return K_FAIL; }
 HRESULT C3DObject::Merge(C3DObject**, int, const WCHAR*) { return K_FAIL; }
@@ -248,15 +503,201 @@ HRESULT C3DObject::MakeNormalsObject(C3DObject**, int, float, DWORD) { return K_
 HRESULT C3DObject::RecordRenderState() { return K_FAIL; }
 void C3DObject::ApplyRenderState() {}
 
-// The geometric queries answer 0x80000001 (IntersectRay 0, no hit) until the mesh queries
-// join the engine.
-HRESULT C3DObject::GetBoundingBox(Vec3*, Vec3*, bool) { return K_FAIL; }
-HRESULT C3DObject::GetGroupBoundingBox(int, Vec3*, Vec3*, bool) { return K_FAIL; }
-HRESULT C3DObject::GetUVBounds(Vec2*, Vec2*) { return K_FAIL; }
-HRESULT C3DObject::GetGroupUVBounds(int, Vec2*, Vec2*) { return K_FAIL; }
-HRESULT C3DObject::GetUV2Bounds(Vec2*, Vec2*) { return K_FAIL; }
-HRESULT C3DObject::GetGroupUV2Bounds(int, Vec2*, Vec2*) { return K_FAIL; }
-float C3DObject::IntersectRay(const Vec3*, const Vec3*, RayHit*) { return 0.0f; }
+namespace {
+
+const float kBoundMin = 3.4028235e38f;
+const float kBoundMax = 1.1754944e-38f;
+
+// The record drawn at a position, when the position and the id it names are in range.
+bool GroupAt(C3DObject* obj, int position, ObjectGroupRecord* out) {
+  C3DObjectIndex* index = obj->m_pObjectIndex;
+  if (!index || !index->m_pGroups || position < 0 || position >= index->m_nGroupCount) return false;
+  int id = index->m_pGroups[position].iId;
+  if (id < 0 || id >= index->m_nGroupCount) return false;
+  *out = index->m_pGroups[id];
+  return true;
+}
+
+// Calls fn(vertex) for every vertex the group's indices reach inside the vertex count.
+template <typename Fn>
+void ForGroupVertices(C3DObject* obj, const ObjectGroupRecord& r, Fn fn) {
+  if (r.iStartIndex < 0 || r.iIndexCount < 0 || r.iBaseVertex < 0) return;
+  for (int k = 0; k < r.iIndexCount; ++k) {
+    DWORD index = obj->GetIndex(r.iStartIndex + k);
+    if (index == 0xFFFFFFFF) continue;
+    uint64_t v = (uint64_t)index + (uint64_t)r.iBaseVertex;
+    if (v < obj->m_nVertexCount) fn((int)v);
+  }
+}
+
+void Widen(Vec3* mn, Vec3* mx, const Vec3& p) {
+  mn->x = p.x < mn->x ? p.x : mn->x;
+  mn->y = p.y < mn->y ? p.y : mn->y;
+  mn->z = p.z < mn->z ? p.z : mn->z;
+  mx->x = p.x > mx->x ? p.x : mx->x;
+  mx->y = p.y > mx->y ? p.y : mx->y;
+  mx->z = p.z > mx->z ? p.z : mx->z;
+}
+
+void WidenUV(Vec2* mn, Vec2* mx, const Vec2& p) {
+  mn->x = p.x < mn->x ? p.x : mn->x;
+  mn->y = p.y < mn->y ? p.y : mn->y;
+  mx->x = p.x > mx->x ? p.x : mx->x;
+  mx->y = p.y > mx->y ? p.y : mx->y;
+}
+
+}  // namespace
+
+HRESULT C3DObject::GetBoundingBox(Vec3* pMin, Vec3* pMax, bool bTransformed) {
+  Lock();
+  Vec3 mn = {kBoundMin, kBoundMin, kBoundMin}, mx = {kBoundMax, kBoundMax, kBoundMax};
+  for (DWORD i = 0; i < m_nVertexCount; ++i) {
+    Vec3 p;
+    GetVertexPosition(&p, (int)i);
+    if (i == 0)
+      mn = mx = p;
+    else
+      Widen(&mn, &mx, p);
+  }
+  if (bTransformed) {
+    C3DMath* math = m_pSharedInfos->m_p3DMath;
+    math->Vec3TransformCoord(&mn, &mn, m_pMatrix);
+    math->Vec3TransformCoord(&mx, &mx, m_pMatrix);
+  }
+  if (pMin) *pMin = mn;
+  if (pMax) *pMax = mx;
+  return Unlock(false);
+}
+
+HRESULT C3DObject::GetGroupBoundingBox(int iPosition, Vec3* pMin, Vec3* pMax, bool bTransformed) {
+  ObjectGroupRecord r;
+  if (!GroupAt(this, iPosition, &r)) return K_FAIL;
+  Lock();
+  Vec3 mn = {kBoundMin, kBoundMin, kBoundMin}, mx = {kBoundMax, kBoundMax, kBoundMax};
+  bool first = true;
+  ForGroupVertices(this, r, [&](int v) {
+    Vec3 p;
+    GetVertexPosition(&p, v);
+    if (first)
+      mn = mx = p;
+    else
+      Widen(&mn, &mx, p);
+    first = false;
+  });
+  if (bTransformed) {
+    C3DMath* math = m_pSharedInfos->m_p3DMath;
+    math->Vec3TransformCoord(&mn, &mn, m_pMatrix);
+    math->Vec3TransformCoord(&mx, &mx, m_pMatrix);
+  }
+  if (pMin) *pMin = mn;
+  if (pMax) *pMax = mx;
+  return Unlock(false);
+}
+
+HRESULT C3DObject::GetUVBounds(Vec2* pMin, Vec2* pMax) {
+  Lock();
+  Vec2 mn = {kBoundMin, kBoundMin}, mx = {kBoundMax, kBoundMax};
+  for (DWORD i = 0; i < m_nVertexCount; ++i) {
+    Vec2 uv;
+    WidenUV(&mn, &mx, *GetVertexUV(&uv, (int)i));
+  }
+  if (pMin) *pMin = mn;
+  if (pMax) *pMax = mx;
+  return Unlock(false);
+}
+
+HRESULT C3DObject::GetGroupUVBounds(int iPosition, Vec2* pMin, Vec2* pMax) {
+  ObjectGroupRecord r;
+  if (!GroupAt(this, iPosition, &r)) return K_FAIL;
+  Lock();
+  Vec2 mn = {kBoundMin, kBoundMin}, mx = {kBoundMax, kBoundMax};
+  ForGroupVertices(this, r, [&](int v) {
+    Vec2 uv;
+    WidenUV(&mn, &mx, *GetVertexUV(&uv, v));
+  });
+  if (pMin) *pMin = mn;
+  if (pMax) *pMax = mx;
+  return Unlock(false);
+}
+
+HRESULT C3DObject::GetUV2Bounds(Vec2* pMin, Vec2* pMax) {
+  Lock();
+  Vec2 mn = {kBoundMin, kBoundMin}, mx = {kBoundMax, kBoundMax};
+  for (DWORD i = 0; i < m_nVertexCount; ++i) {
+    Vec2 uv;
+    WidenUV(&mn, &mx, *GetVertexUV2(&uv, (int)i));
+  }
+  if (pMin) *pMin = mn;
+  if (pMax) *pMax = mx;
+  return Unlock(false);
+}
+
+HRESULT C3DObject::GetGroupUV2Bounds(int iPosition, Vec2* pMin, Vec2* pMax) {
+  ObjectGroupRecord r;
+  if (!GroupAt(this, iPosition, &r)) return K_FAIL;
+  Lock();
+  Vec2 mn = {kBoundMin, kBoundMin}, mx = {kBoundMax, kBoundMax};
+  ForGroupVertices(this, r, [&](int v) {
+    Vec2 uv;
+    WidenUV(&mn, &mx, *GetVertexUV2(&uv, v));
+  });
+  if (pMin) *pMin = mn;
+  if (pMax) *pMax = mx;
+  return Unlock(false);
+}
+
+float C3DObject::IntersectRay(const Vec3* pA, const Vec3* pB, RayHit* pHit) {
+  C3DMath* math = m_pSharedInfos->m_p3DMath;
+  Vec3 d = {pB->x - pA->x, pB->y - pA->y, pB->z - pA->z};
+  math->Vec3Normalize(&d, &d);
+  Lock();
+  float result = 0.0f;
+  auto test = [&](DWORD a, DWORD b, DWORD c) {
+    Vec3 p[3];
+    const DWORD v[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k) {
+      GetVertexPosition(&p[k], (int)v[k]);
+      math->Vec3TransformCoord(&p[k], &p[k], m_pMatrix);
+    }
+    result = math->RayTriangleIntersect(pB, &d, &p[0], &p[1], &p[2], nullptr, nullptr);
+    return result < 0.0f;
+  };
+  if (pHit && pHit->iVertex[0] != -1) {
+    const int* c = pHit->iVertex;
+    if (c[0] >= 0 && c[1] >= 0 && c[2] >= 0 && (DWORD)c[0] < m_nVertexCount && (DWORD)c[1] < m_nVertexCount &&
+        (DWORD)c[2] < m_nVertexCount && test((DWORD)c[0], (DWORD)c[1], (DWORD)c[2])) {
+      Unlock(false);
+      return result;
+    }
+    pHit->iVertex[0] = -1;
+  }
+  for (DWORD position = 0; position < m_nGroupCount; ++position) {
+    ObjectGroupRecord r;
+    if (!GroupAt(this, (int)position, &r) || r.iPrimitiveType != ePrimitiveTriangleList) continue;
+    if (r.iStartIndex < 0 || r.iIndexCount < 0 || r.iBaseVertex < 0) continue;
+    for (int k = 0; k + 2 < r.iIndexCount; k += 3) {
+      uint64_t v[3];
+      bool inside = true;
+      for (int j = 0; j < 3; ++j) {
+        DWORD index = GetIndex(r.iStartIndex + k + j);
+        v[j] = (uint64_t)index + (uint64_t)r.iBaseVertex;
+        inside = inside && index != 0xFFFFFFFF && v[j] < m_nVertexCount;
+      }
+      if (!inside) continue;
+      if (test((DWORD)v[0], (DWORD)v[1], (DWORD)v[2])) {
+        if (pHit) {
+          pHit->iVertex[0] = (int)v[0];
+          pHit->iVertex[1] = (int)v[1];
+          pHit->iVertex[2] = (int)v[2];
+        }
+        Unlock(false);
+        return result;
+      }
+    }
+  }
+  Unlock(false);
+  return result;
+}
 
 HRESULT C3DObject::Restore() { return K_OK; }
 HRESULT C3DObject::Invalidate() { return K_OK; }

@@ -27,6 +27,31 @@ struct ObjectGroupRecord;
 #define OBJECT_INDEX32 0x10000u
 #define OBJECT_DYNAMIC 0x20000u
 
+// The vertex layouts of the kinds, as the back ends store them: every field is 32 bits.
+struct ObjectVertexLit {
+  float x, y, z, nx, ny, nz;
+  DWORD diffuse, specular;  // ARGB
+  float u, v;
+};
+struct ObjectVertexLit2 {
+  float x, y, z, nx, ny, nz;
+  DWORD diffuse, specular;
+  float u, v, u2, v2;
+};
+struct ObjectVertexPoint {
+  float x, y, z;
+  DWORD diffuse;
+};
+struct ObjectVertexScreen {
+  float x, y, z;
+  DWORD diffuse;
+  float u, v;
+};
+static_assert(sizeof(ObjectVertexLit) == 40, "lit vertex stride");
+static_assert(sizeof(ObjectVertexLit2) == 48, "two-set vertex stride");
+static_assert(sizeof(ObjectVertexPoint) == 16, "point vertex stride");
+static_assert(sizeof(ObjectVertexScreen) == 24, "screen vertex stride");
+
 // The Direct3D 8 material layout.
 struct C3DObjectMaterial {
   float fDiffuse[4];
@@ -196,3 +221,8 @@ class C3DObject : public C3DTransform {
 // The vertex kind of a creation flag word: the first of 0x02, 0x04, 0x08, 0x10 that is set,
 // or 0.
 DWORD ObjectVertexKind(DWORD dwCreateFlags);
+// Bytes per vertex of a kind (40, 48, 16, 24), 0 for none.
+DWORD ObjectVertexStride(DWORD dwKind);
+// The Direct3D vertex format of a kind: 0x1D2, 0x2D2, 0x042, 0x142, 0 for none. The two-set
+// kind declares exactly its two texture sets, so no set reads past its 48-byte stride.
+DWORD ObjectVertexFormat(DWORD dwKind);

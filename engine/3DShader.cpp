@@ -1,5 +1,9 @@
 #include "3DShader.h"
 
+#include <cstdint>
+#include <cstring>
+#include <new>
+
 #include "3DTexture.h"
 #include "Packer.h"
 #include "ResultCodes.h"
@@ -23,26 +27,42 @@ void C3DShader::Prepare(void*, DWORD) {}
 void C3DShader::Bind(C3DTexture*, C3DTexture*, C3DTexture*) {}
 void C3DShader::Unbind() {}
 
-void C3DShader::KeepName(const WCHAR* szName) {
+namespace {
+
+size_t BoundedLength(const WCHAR* text, size_t nMaxLength) {
+  size_t length = 0;
+  while (length < nMaxLength && text[length]) ++length;
+  return length;
+}
+
+}  // namespace
+
+HRESULT C3DShader::KeepName(const WCHAR* szName, size_t nMaxLength) {
+  const size_t length = BoundedLength(szName, nMaxLength);
+  WCHAR* copy = new (std::nothrow) WCHAR[length + 1];
+  if (!copy) return K_OUT_OF_MEMORY;
+  memcpy(copy, szName, length * sizeof(WCHAR));
+  copy[length] = 0;
   delete[] m_pszName;
-  size_t length = StrLenW(szName);
-  m_pszName = new WCHAR[length + 1];
-  StrCopyW(m_pszName, length + 1, szName);
+  m_pszName = copy;
+  return K_OK;
 }
 
 HRESULT C3DShader::MakeShaderFromAddress(const BYTE*, DWORD, const WCHAR* szName) {
-  if (szName) KeepName(GetFileNamePart(szName));
-  return K_OK;
+  if (!szName) return K_OK;
+  return KeepName(GetFileNamePart(szName), SIZE_MAX);
 }
 
 HRESULT C3DShader::LoadShaderFromPacker(PackerRecord* pRecord) {
-  if (pRecord) KeepName(pRecord->szEntryName);
-  return K_OK;
+  if (!pRecord) return K_OK;
+  // The record's name field need not be terminated.
+  return KeepName(pRecord->szEntryName, MAX_PATH);
 }
 
 HRESULT C3DShader::LoadShaderFromFile(const WCHAR* szPath) {
-  if (szPath) KeepName(CutTextureName(szPath, m_pSharedInfos->m_iNameCut));
-  return K_OK;
+  if (!szPath) return K_OK;
+  const int nameCut = m_pSharedInfos ? m_pSharedInfos->m_iNameCut : 0;
+  return KeepName(CutTextureName(szPath, nameCut), SIZE_MAX);
 }
 
 HRESULT C3DShader::Reserved10() { return K_FAIL; }

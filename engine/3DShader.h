@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 #include "RootObject.h"
 
 struct SharedInfos;
@@ -25,12 +27,14 @@ class C3DShader : public CRootObject {
   virtual void Prepare(void* pTarget, DWORD dwValue);
   virtual void Bind(C3DTexture* pTexture0, C3DTexture* pTexture1, C3DTexture* pTexture2);
   virtual void Unbind();
-  // The loads name the shader and answer 0; back ends call them first, then compile.
-  // A null name changes nothing; else the name's file-name part is kept.
+  // The loads name the shader and answer 0 (0x80000002 when the name cannot be copied); back
+  // ends call them first, then compile. A null name changes nothing; else the name's
+  // file-name part is kept.
   virtual HRESULT MakeShaderFromAddress(const BYTE* pData, DWORD dwSize, const WCHAR* szName);
   // The entry's name.
   virtual HRESULT LoadShaderFromPacker(PackerRecord* pRecord);
-  // The path cut as SharedInfos m_iNameCut says.
+  // The path cut as SharedInfos m_iNameCut says: -1 keeps the file-name part, n drops the
+  // first n units (all of them when the path is shorter).
   virtual HRESULT LoadShaderFromFile(const WCHAR* szPath);
   // 0x80000001.
   virtual HRESULT Reserved10();
@@ -39,5 +43,6 @@ class C3DShader : public CRootObject {
   WCHAR* m_pszName = nullptr;  // owned
 
  private:
-  void KeepName(const WCHAR* szName);
+  // Replaces the name by a copy of at most nMaxLength units; 0x80000002 keeps the old one.
+  HRESULT KeepName(const WCHAR* szName, size_t nMaxLength);
 };

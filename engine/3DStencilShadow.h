@@ -12,13 +12,14 @@ class C3DObject;
 
 struct StencilCaster {
   C3DObject* pObject;     // null: no caster
-  const Matrix* pMatrix;  // the caster's world matrix
+  const Matrix* pMatrix;  // the caster's world matrix; null counts as the identity
   Vec3 vMax;              // every volume point is clamped into [vMin, vMax]
   Vec3 vMin;
-  Vec3* pVolume;  // triangle list of the sides
-  DWORD nCapacity;  // points each array holds: the caster's vertex count x 200
+  Vec3* pVolume;    // triangle list of the sides
+  DWORD nCapacity;  // points each array holds: the caster's vertex count x 200, more if a
+                    // silhouette ever needed it
   DWORD nVolume;
-  Vec3* pCaps;  // triangle list of the two caps
+  Vec3* pCaps;  // triangle list of the two caps of every group
   DWORD nCaps;
 };
 
@@ -33,10 +34,13 @@ class C3DStencilShadow : public CRootObject {
   virtual HRESULT Create(DWORD nCasterCount, DWORD dwShadowColor);
   // Frees every caster's point arrays; 0.
   virtual HRESULT Release();
-  // Stores the caster and its box and sizes its arrays for the object's vertices.
+  // Stores the caster and its box and sizes its arrays for the object's vertices. 0x80000001
+  // for an index past the casters or when the arrays cannot be had.
   virtual HRESULT SetCaster(DWORD iIndex, C3DObject* pObject, const Matrix* pMatrix, const Vec3* pUpper,
                             const Vec3* pLower);
-  // The silhouette volume of one caster from light 1; the caster's Unlock result.
+  // The silhouette volume of one caster from light 1: the caster's Unlock result (0 without
+  // an object), 0x80000001 for an index past the casters, 0x80000002 when a group had to be
+  // left out for want of memory.
   virtual HRESULT BuildVolume(DWORD iIndex);
   // Nothing here; back ends draw the volumes.
   virtual HRESULT Render(DWORD iIndex);

@@ -20,9 +20,13 @@ class C3DView : public CRootObject {
   virtual void Apply2D() {}
   virtual HRESULT ApplyGammaRamp() { return 0; }
   virtual HRESULT ResetViewMatrix();
-  virtual HRESULT UpdateProjection() = 0;
-  virtual void SetDisplayOrientation(int mode) = 0;
-  virtual float SetOrientation(int mode) = 0;
+  // The camera's perspective projection and the screen's pixel projection (y down, origin at
+  // the top left) for the display size and the orientation's angle; then Apply3D.
+  virtual HRESULT UpdateProjection();
+  // Modes 3 and 4 are portrait: the display size pair is exchanged; then the viewport follows.
+  virtual HRESULT SetDisplayOrientation(int mode);
+  // As above for the window size pair; returns the orientation's angle.
+  virtual float SetOrientation(int mode);
   virtual HRESULT ResetViewport();
   virtual HRESULT SetViewport(DWORD x, DWORD y, DWORD width, DWORD height) {
     (void)x, (void)y, (void)width, (void)height;
@@ -37,5 +41,11 @@ class C3DView : public CRootObject {
   SharedInfos* m_pSharedInfos;
   int m_iViewOrientation = 1;
   float m_fAngle = 0.0f;
+  // One flag for both size pairs: once either operation has exchanged its pair, the other
+  // exchanges nothing until a landscape mode clears it.
   BYTE m_bSwapped = 0;
+
+ private:
+  // Exchanges the pair for a portrait mode, or back for a landscape one, as m_bSwapped says.
+  void SwapForMode(int mode, WORD* pWidth, WORD* pHeight);
 };

@@ -1,6 +1,10 @@
 #include "BuildModules.h"
 
+#include <new>
+
 #include "3DEngine.h"
+#include "dsound/AudioEngineDX81.h"
+#include "network/NetworkEngineOS.h"
 #include "Modules.h"
 #include "ResultCodes.h"
 #include "World.h"
@@ -11,11 +15,14 @@ namespace {
 // created and the world's load says so.
 void* CreateRendererDX81(SharedInfos*) { return nullptr; }
 void* CreateRendererGL(SharedInfos*) { return nullptr; }
-void* CreateAudioDX81(SharedInfos*) { return nullptr; }
-void* CreateNetworkOS(SharedInfos*) { return nullptr; }
+void* CreateAudioDX81(SharedInfos* si) { return static_cast<CAudioEngine*>(new (std::nothrow) CAudioEngineDX81(si)); }
+void* CreateNetworkOS(SharedInfos* si) {
+  return static_cast<CNetworkEngine*>(new (std::nothrow) CNetworkEngineOS(si));
+}
 
 void DestroyRenderer(void* pModule) { delete static_cast<C3DEngine*>(pModule); }
-void DestroyNothing(void*) {}
+void DestroyAudio(void* pModule) { delete static_cast<CAudioEngine*>(pModule); }
+void DestroyNetwork(void* pModule) { delete static_cast<CNetworkEngine*>(pModule); }
 
 HRESULT Register(CWorld* pWorld, int kind, const ModuleDescriptor* pDescriptor, PFN_MODULECREATE pfCreate,
                  PFN_MODULEDESTROY pfDestroy) {
@@ -38,11 +45,11 @@ HRESULT RegisterRendererGL(CWorld* pWorld) {
 }
 
 HRESULT RegisterAudioDX81(CWorld* pWorld) {
-  return Register(pWorld, MODULE_AUDIO, &g_aAudioModules[2], CreateAudioDX81, DestroyNothing);
+  return Register(pWorld, MODULE_AUDIO, &g_aAudioModules[2], CreateAudioDX81, DestroyAudio);
 }
 
 HRESULT RegisterNetworkOS(CWorld* pWorld) {
-  return Register(pWorld, MODULE_NETWORK, &g_aNetworkModules[1], CreateNetworkOS, DestroyNothing);
+  return Register(pWorld, MODULE_NETWORK, &g_aNetworkModules[1], CreateNetworkOS, DestroyNetwork);
 }
 
 HRESULT RegisterBuildModules(CWorld* pWorld) {

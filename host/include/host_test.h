@@ -55,3 +55,49 @@ SDL_Window* SdlWindowOf(HWND hWnd);
 void AnswerDialogs(std::function<void(HWND dialog, int templateId)> answerer);
 
 }  // namespace host::test
+
+// ---- the display gamma ramp and the system language ---------------------------------------
+namespace host::test {
+
+// 3 x 256 values, red then green then blue, as the gamma calls take them.
+typedef std::vector<WORD> GammaRampValues;
+
+// While recording, the display's ramp is held by the host instead of SDL: it starts as the
+// identity (i * 257), GetDeviceGammaRamp answers it and every SetDeviceGammaRamp that
+// succeeds is stored here and becomes it. With refuse set, both calls answer FALSE, as a
+// display without gamma does. Starting to record clears the list.
+void RecordGammaRamps(bool record, bool refuse = false);
+const std::vector<GammaRampValues>& RecordedGammaRamps();
+// Puts back the ramp found before the first change, as the exit and signal paths do; true
+// when one had been changed.
+bool RestoreOriginalGammaRamp();
+
+// GetSystemDefaultLangID answers this instead of the environment; 0 reads the environment.
+void ForceSystemLanguage(LANGID language);
+// The language id of a locale name such as "pt_PT.UTF-8" (the environment's rules).
+LANGID LanguageOfLocale(const char* locale);
+
+// Clears the gamma recording, the forced language and the changed-ramp memory.
+void ResetGammaAndLanguage();
+
+}  // namespace host::test
+
+// ---- sound (DirectSound over the software mixer) -----------------------------------------
+namespace host::test {
+
+// While forced, DirectSoundCreate8 fails with DSERR_NODRIVER as on a machine without audio
+// (a device already open stays open).
+void ForceNoAudioDevice(bool force);
+
+// While manual, the audio device plays silence and leaves the buffers where they are;
+// MixAudio then steps them by hand.
+void SetManualAudio(bool manual);
+
+// Mixes the next `frames` frames of every buffer of the open device (interleaved stereo,
+// left first) as the device would; empty when no device is open.
+std::vector<int16_t> MixAudio(size_t frames);
+
+// The output rate of the open device, 0 when none is open.
+uint32_t AudioOutputRate();
+
+}  // namespace host::test

@@ -607,7 +607,6 @@ LONG ChangeDisplaySettingsW(DEVMODEW* lpDevMode, DWORD dwFlags);
 #define WM_ENABLE 0x000A
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
-#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 
 #define WS_GROUP 0x00020000u
 #define WS_TABSTOP 0x00010000u
@@ -711,3 +710,20 @@ struct DialogTemplate {
 void RegisterDialogTemplate(WORD id, const DialogTemplate& dialogTemplate);
 
 }  // namespace host
+
+// ---- user32 / gdi32: device contexts and the display gamma ramp ---------------------------
+// GetDC(NULL) is the screen; the gamma ramp of the screen is the one of the program's main
+// window (the focused one, else the first), as SDL sets gamma per window.
+HDC GetDC(HWND hWnd);
+int ReleaseDC(HWND hWnd, HDC hDC);
+// lpRamp: 3 x 256 WORD, red then green then blue. FALSE when the display refuses (no window,
+// a driver without gamma such as many Wayland set-ups); that is a normal answer. The ramp
+// found before the first change is put back when the process exits or dies by a signal.
+BOOL GetDeviceGammaRamp(HDC hDC, LPVOID lpRamp);
+BOOL SetDeviceGammaRamp(HDC hDC, LPVOID lpRamp);
+
+// ---- kernel32: the system language ----------------------------------------------------------
+typedef WORD LANGID;
+// From the locale environment (LC_ALL, then LC_MESSAGES, then LANG): the Windows language id
+// of its language and region; 1033 (English, United States) when unknown or unset.
+LANGID GetSystemDefaultLangID(void);

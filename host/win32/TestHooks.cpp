@@ -22,6 +22,9 @@ void Reset() {
   ResetShell();
   ResetDialogs();
   ResetClockHooks();
+  ForceNoAudioDevice(false);
+  SetManualAudio(false);
+  ResetGammaAndLanguage();
   SetLastError(0);
   if (VideoStarted()) {
     // Events of the windows just discarded must not reach the next test.

@@ -37,7 +37,10 @@ const VertexLayout& LayoutOfKind(DWORD dwKind) {
 // --- RecordingObject ---
 
 RecordingObject::RecordingObject(RecordingRenderer* pRenderer, DWORD dwKind)
-    : C3DObject(pRenderer->m_pSharedInfos), m_pRenderer(pRenderer), m_dwKind(dwKind), m_layout(LayoutOfKind(dwKind)) {
+    : C3DObjectPrivate(pRenderer->m_pSharedInfos),
+      m_pRenderer(pRenderer),
+      m_dwKind(dwKind),
+      m_layout(LayoutOfKind(dwKind)) {
   tag = "#" + std::to_string(++pRenderer->objectsMade);
   ++pRenderer->liveObjects;
 }
@@ -59,8 +62,7 @@ HRESULT RecordingObject::Release() {
 HRESULT RecordingObject::Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexCount) {
   calls.push_back("Create " + std::to_string(nGroupCount) + "," + std::to_string(nVertexCount) + "," +
                   std::to_string(nIndexCount));
-  HRESULT hr = C3DObject::Create(nGroupCount, nVertexCount, nIndexCount);
-  if (hr < 0) return K_FAIL;
+  if (CreateMesh(nGroupCount, nVertexCount, nIndexCount) < 0) return K_FAIL;
   try {
     vertices.assign((size_t)nVertexCount * (size_t)m_layout.stride, 0);
   } catch (const std::bad_alloc&) {
@@ -93,41 +95,6 @@ HRESULT RecordingObject::RenderGroupGeometry(int iPosition) {
   return K_OK;
 }
 
-HRESULT RecordingObject::SetTexture(C3DTexture* pTexture, int iStage) {
-  for (DWORD g = 0; g < m_nGroupCount; ++g) SetGroupTexture(pTexture, (int)g, iStage);
-  return (HRESULT)m_nGroupCount;
-}
-
-HRESULT RecordingObject::SetGroupTexture(C3DTexture* pTexture, int iGroup, int iStage) {
-  if (!m_pGroupTextures || iGroup < 0 || (DWORD)iGroup >= m_nGroupCount || iStage < 0 || iStage > 1) return K_FAIL;
-  C3DTexture*& slot = m_pGroupTextures[iGroup][iStage];
-  if (slot == pTexture) return K_OK;
-  // The slot takes its own reference, then hands back the one of the texture it replaces.
-  if (pTexture && !m_pRenderer->AddRefListedTexture(pTexture)) return K_FAIL;
-  C3DTexture* old = slot;
-  slot = pTexture;
-  if (old) m_pRenderer->ReleaseTexture(old);
-  return K_OK;
-}
-
-C3DTexture* RecordingObject::GetTexture(int iGroup, int iStage) {
-  if (!m_pGroupTextures || iGroup < 0 || (DWORD)iGroup >= m_nGroupCount || iStage < 0 || iStage > 1) return nullptr;
-  return m_pGroupTextures[iGroup][iStage];
-}
-
-HRESULT RecordingObject::ReleaseTextures(int iStage) {
-  for (DWORD g = 0; g < m_nGroupCount; ++g) ReleaseTexture((int)g, iStage);
-  return K_OK;
-}
-
-HRESULT RecordingObject::ReleaseTexture(int iGroup, int iStage) {
-  if (!m_pGroupTextures || iGroup < 0 || (DWORD)iGroup >= m_nGroupCount || iStage < 0 || iStage > 1) return K_OK;
-  C3DTexture*& slot = m_pGroupTextures[iGroup][iStage];
-  m_pRenderer->ReleaseTexture(slot);
-  slot = nullptr;
-  return K_OK;
-}
-
 void* RecordingObject::GetVertexStride(DWORD* pdwStride) {
   if (pdwStride) *pdwStride = (DWORD)m_layout.stride;
   return vertices.empty() ? nullptr : vertices.data();
@@ -135,14 +102,15 @@ void* RecordingObject::GetVertexStride(DWORD* pdwStride) {
 
 HRESULT RecordingObject::Lock() {
   ++locks;
-  return C3DObject::Lock();
+  return C3DObjectPrivate::Lock();
 }
 
 HRESULT RecordingObject::Unlock(bool bRecordState) {
   ++unlocks;
+  // Normals are written while the storage is still locked.
+  HRESULT hr = C3DObjectPrivate::Unlock(bRecordState);
   if (m_pObjectIndex) m_pObjectIndex->Unlock(bRecordState);
-  if (bRecordState) RecordRenderState();
-  return K_OK;
+  return hr;
 }
 
 BYTE* RecordingObject::Field(int i, int offset) {
@@ -417,34 +385,14 @@ void RecordingView::Apply3D() { m_pRenderer->deviceCalls.push_back("Apply3D"); }
 
 void RecordingView::Apply2D() { m_pRenderer->deviceCalls.push_back("Apply2D"); }
 
-HRESULT RecordingView::UpdateProjection() { return K_OK; }
-
-void RecordingView::SetDisplayOrientation(int iMode) {
-  m_iViewOrientation = iMode;
+HRESULT RecordingView::SetDisplayOrientation(int iMode) {
   m_pRenderer->deviceCalls.push_back("SetDisplayOrientation " + std::to_string(iMode));
+  return C3DView::SetDisplayOrientation(iMode);
 }
 
 float RecordingView::SetOrientation(int iMode) {
-  static const float kHalfPi = 1.57079637f;
-  m_iViewOrientation = iMode;
-  switch (iMode) {
-    case 1:
-      m_fAngle = 0.0f;
-      break;
-    case 2:
-      m_fAngle = 2.0f * kHalfPi;
-      break;
-    case 3:
-      m_fAngle = -kHalfPi;
-      break;
-    case 4:
-      m_fAngle = kHalfPi;
-      break;
-    default:
-      break;
-  }
   m_pRenderer->deviceCalls.push_back("SetOrientation " + std::to_string(iMode));
-  return m_fAngle;
+  return C3DView::SetOrientation(iMode);
 }
 
 HRESULT RecordingView::SetViewport(DWORD x, DWORD y, DWORD width, DWORD height) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "3DObject.h"
+#include "3DObjectPrivate.h"
 #include "3DObjectIndex.h"
 #include "3DShader.h"
 #include "3DStencilShadow.h"
@@ -23,10 +24,9 @@ const VertexLayout& LayoutOfKind(DWORD dwKind);
 // The wide text as UTF-8, for records and test messages.
 std::string Utf8(const WCHAR* szText);
 
-// A mesh of one vertex kind over a packed vertex buffer in the kind's layout. Until the generic
-// mesh joins the engine it also keeps the per-group texture pointers itself, each holding one
-// renderer reference.
-class RecordingObject : public C3DObject {
+// A mesh of one vertex kind over a packed vertex buffer in the kind's layout; the group
+// textures, normals and merging are the generic mesh's.
+class RecordingObject : public C3DObjectPrivate {
  public:
   RecordingObject(RecordingRenderer* pRenderer, DWORD dwKind);
   ~RecordingObject() override;
@@ -38,11 +38,6 @@ class RecordingObject : public C3DObject {
   HRESULT RenderGroup(int iPosition) override;
   HRESULT RenderGeometry() override;
   HRESULT RenderGroupGeometry(int iPosition) override;
-  HRESULT SetTexture(C3DTexture* pTexture, int iStage) override;
-  HRESULT SetGroupTexture(C3DTexture* pTexture, int iGroup, int iStage) override;
-  C3DTexture* GetTexture(int iGroup, int iStage) override;
-  HRESULT ReleaseTextures(int iStage) override;
-  HRESULT ReleaseTexture(int iGroup, int iStage) override;
   void* GetVertexStride(DWORD* pdwStride) override;
   HRESULT Lock() override;
   HRESULT Unlock(bool bRecordState) override;
@@ -150,14 +145,14 @@ class RecordingStencilShadow : public C3DStencilShadow {
   RecordingRenderer* m_pRenderer;
 };
 
-// Records the projections and viewports asked for in the renderer's device calls.
+// Records the projections and viewports asked for in the renderer's device calls; the
+// orientation and projection work is the base view's.
 class RecordingView : public C3DView {
  public:
   explicit RecordingView(RecordingRenderer* pRenderer);
   void Apply3D() override;
   void Apply2D() override;
-  HRESULT UpdateProjection() override;
-  void SetDisplayOrientation(int iMode) override;
+  HRESULT SetDisplayOrientation(int iMode) override;
   float SetOrientation(int iMode) override;
   HRESULT SetViewport(DWORD x, DWORD y, DWORD width, DWORD height) override;
   HRESULT SetScissor(DWORD x, DWORD y, DWORD width, DWORD height) override;
