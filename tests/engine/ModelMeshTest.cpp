@@ -123,6 +123,24 @@ TEST_F(ModelMesh, EveryVersionBuildsTheSameMesh) {
   }
 }
 
+// A loaded model draws each group with its own texture and material.
+TEST_F(ModelMesh, ALoadedModelDrawsItsGroupsWithTheirTexturesAndMaterials) {
+  const ModelFile m = TwoQuads(16);
+  dir.Write("draw.obj.3dx", Write3dxBytes(m));
+  C3DObject* mesh = NewMesh(0x800);
+  ASSERT_EQ(mesh->LoadFromFile(WidePath(dir.File("draw.obj.3dx")).c_str(), WidePath(dir.Path() + "/").c_str()), K_OK);
+  ASSERT_EQ(mesh->Render(), K_OK);
+  const auto& draws = static_cast<RecordingObject*>(mesh)->groupDraws;
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].texture, "");
+  ASSERT_GE(draws[1].texture.size(), 9u);
+  EXPECT_EQ(draws[1].texture.substr(draws[1].texture.size() - 9), "brick.png");
+  for (int g = 0; g < 2; ++g) {
+    EXPECT_EQ(draws[g].material.fDiffuse[0], m.groups[g].material[0]);
+    EXPECT_EQ(draws[g].material.fPower, m.groups[g].material[16]);
+  }
+}
+
 TEST_F(ModelMesh, ImportedModelsBuildMeshes) {
   const std::string obj = std::string(kObjCinema4dHeader) +
                           "\ng a\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\n"

@@ -36,6 +36,16 @@ const VertexLayout& LayoutOfKind(DWORD dwKind) {
 
 // --- RecordingObject ---
 
+namespace {
+
+std::string ToUtf8(const WCHAR* text) {
+  char bytes[4 * MAX_PATH];
+  WideToUtf8(text, bytes, sizeof bytes);
+  return bytes;
+}
+
+}  // namespace
+
 RecordingObject::RecordingObject(RecordingRenderer* pRenderer, DWORD dwKind)
     : C3DObjectPrivate(pRenderer->m_pSharedInfos),
       m_pRenderer(pRenderer),
@@ -75,6 +85,15 @@ HRESULT RecordingObject::Render() {
   m_pRenderer->drawCalls.push_back("Render " + tag);
   if (m_pMatrix) lastRenderMatrix = *m_pMatrix;
   lastRenderColor = m_dwColor;
+  // What a device would draw: each group with its stage-0 texture and its material.
+  groupDraws.clear();
+  for (DWORD g = 0; g < m_nGroupCount; ++g) {
+    GroupDraw draw;
+    C3DTexture* texture = GetTexture((int)g, 0);
+    draw.texture = texture && texture->m_szName ? ToUtf8(texture->m_szName) : std::string();
+    if (m_pMaterials) draw.material = m_pMaterials[g];
+    groupDraws.push_back(draw);
+  }
   return K_OK;
 }
 

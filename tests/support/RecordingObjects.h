@@ -69,6 +69,12 @@ class RecordingObject : public C3DObjectPrivate {
   int locks = 0, unlocks = 0;
   Matrix lastRenderMatrix = {};
   DWORD lastRenderColor = 0;
+  // The groups the last Render drew, in order: stage-0 texture name and material.
+  struct GroupDraw {
+    std::string texture;
+    C3DObjectMaterial material = {};
+  };
+  std::vector<GroupDraw> groupDraws;
   HRESULT restoreResult = 0;
   HRESULT invalidateResult = 0;
 
