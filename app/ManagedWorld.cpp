@@ -6,6 +6,7 @@
 
 #include "3DEngine.h"
 #include "BrightnessManager.h"
+#include "KestrinFont.h"
 #include "Log.h"
 #include "MainWindow.h"
 #include "MusicManager.h"
@@ -72,6 +73,11 @@ HRESULT CManagedWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool
 }
 
 HRESULT CManagedWorld::Unload() {
+  if (m_pFont) {
+    m_pFont->Release();
+    delete m_pFont;
+    m_pFont = nullptr;
+  }
   if (m_pBrightnessManager) {
     m_pBrightnessManager->RestoreGammaRamp();
     delete m_pBrightnessManager;

@@ -48,6 +48,9 @@ class CManagedWorld : public CWorld {
   virtual HRESULT Reserved13(int);
   virtual HRESULT SetIdentity(DWORD flags, const WCHAR* productName, const WCHAR* appName,
                               const WCHAR* dataPath, int nameCut);
+  // The main font into m_pFont: a character-set font when forced, else the kind [MAIN_FONT]
+  // LOAD_FONT_TYPE names (0 TrueType, 1 baked glyph table, 2 character set).
+  virtual HRESULT LoadFont(bool forceCharset);
 
   // The world's managers. Brightness: saves the display's gamma ramp. The sounds and music
   // managers are made only with an audio engine.

@@ -1,0 +1,60 @@
+// Writer of character-set font files (".charset"): the program only reads them, so the tests
+// and the charset tool build them here.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+typedef std::array<float, 4> CharsetRect;  // left, top, right, bottom texture coordinates
+
+struct CharsetPageDesc {
+  DWORD dwLanguageMask = 0xFFFFFFFF;
+  DWORD dwSecondWord = 0;
+  std::vector<WORD> characters;    // the character of each slot, at most 256
+  std::vector<CharsetRect> rects;  // slot order; missing slots are written as zero
+  BYTE byCharSize = 0;
+  float fTextureWidth = 0.0f;
+  float fTextureHeight = 0.0f;
+};
+
+struct CharsetDesc {
+  WORD wVersion = 6;
+  DWORD dwTextureCount = 0;  // usually the page count
+  std::vector<CharsetPageDesc> pages;
+};
+
+// The file image of a description, little-endian, field by field.
+std::string CharsetBytes(const CharsetDesc& desc);
+// Writes the image to a file; false when it cannot be written whole.
+bool WriteCharsetFile(const std::string& path, const CharsetDesc& desc);
+
+// One page to bake: its language mask and the characters of its slots (at most 256).
+struct CharsetBakePage {
+  DWORD dwLanguageMask = 0xFFFFFFFF;
+  std::vector<WORD> characters;
+};
+
+// What a bake made, besides its files.
+struct CharsetBakeResult {
+  CharsetDesc desc;
+  std::vector<std::string> files;  // the ".charset" file, then the page pictures in page order
+};
+
+// Bakes a TrueType face into a character-set font: one 1024-pixel-wide atlas per page, made by
+// the engine's glyph baker at character size s with space size sp, every page with the same
+// ascent and descent so that glyphs of different pages share one baseline and scale. Writes
+// "<prefix>.charset" and "<prefix>.<page>.png". The texture count is the page count. Empty
+// on success, else why it failed.
+std::string BakeCharset(const std::string& ttfPath, BYTE byCharSize, BYTE bySpaceSize,
+                        const std::vector<CharsetBakePage>& pages, const std::string& outPrefix,
+                        CharsetBakeResult* pResult);
+
+// A small two-page font for tests. Page 0 shows characters 0..67 at the slots of the same
+// number, with glyphs for "ABC" only (size 10, texture 100 x 50: each glyph 0.1 wide measures
+// 10 units at scale 10 by its own record); page 1 holds U+0410..U+0412 at slots 0..2, glyph
+// codes 0x100..0x102 (size 20, texture 400 x 100: each 0.1 wide glyph measures 20 units at
+// scale 10). Language masks 0x1 and 0x2, texture count 2.
+CharsetDesc TwoPageCharset();
