@@ -101,3 +101,19 @@ std::vector<int16_t> MixAudio(size_t frames);
 uint32_t AudioOutputRate();
 
 }  // namespace host::test
+
+// ---- Direct3D 8 ---------------------------------------------------------------------------
+struct IDirect3DDevice8;
+namespace host::test {
+
+// TestCooperativeLevel and Reset answer these in order (then D3D_OK); CreateDevice asks the
+// function first and fails with its answer when that is a failure.
+void ScriptCooperativeLevel(std::vector<HRESULT> answers);
+void ScriptDeviceReset(std::vector<HRESULT> answers);
+void ScriptCreateDevice(std::function<HRESULT(int deviceType, DWORD behaviorFlags)> answer);
+void ClearDirect3DScripts();
+
+// The device's back buffer as R, G, B, A bytes, top row first (read before Present).
+std::vector<BYTE> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height);
+
+}  // namespace host::test

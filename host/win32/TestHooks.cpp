@@ -25,6 +25,7 @@ void Reset() {
   ForceNoAudioDevice(false);
   SetManualAudio(false);
   ResetGammaAndLanguage();
+  ClearDirect3DScripts();
   SetLastError(0);
   if (VideoStarted()) {
     // Events of the windows just discarded must not reach the next test.

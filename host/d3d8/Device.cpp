@@ -1,0 +1,513 @@
+// The device over GL. D3D state is kept as D3D values and turned into GL state at each draw,
+// so state blocks, Reset and Get calls answer exactly what was set.
+#include "Device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "../win32/WindowRecords.h"
+#include "Direct3D.h"
+#include "Gl.h"
+
+namespace host::d3d8 {
+
+static DWORD AsBits(float f) {
+  DWORD bits;
+  std::memcpy(&bits, &f, 4);
+  return bits;
+}
+
+static D3DMATRIX Identity() {
+  D3DMATRIX m = {};
+  m._11 = m._22 = m._33 = m._44 = 1.0f;
+  return m;
+}
+
+static void ColorOf(D3DCOLOR c, float out[4]) {
+  out[0] = ((c >> 16) & 0xFF) / 255.0f;
+  out[1] = ((c >> 8) & 0xFF) / 255.0f;
+  out[2] = (c & 0xFF) / 255.0f;
+  out[3] = (c >> 24) / 255.0f;
+}
+
+Device::Device(Direct3D* d3d, HWND window, void* context,
+               const D3DPRESENT_PARAMETERS& params)
+    : d3d_(d3d), window_(window), context_(context), params_(params) {
+  d3d_->AddRef();
+  // SDL unloads GL with its last GL window, which would end the context when the program
+  // destroys its window before making the next one.
+  SDL_GL_LoadLibrary(nullptr);
+  MakeCurrent();
+  SDL_GL_SetSwapInterval(params_.FullScreen_PresentationInterval ==
+                                 D3DPRESENT_INTERVAL_IMMEDIATE
+                             ? 0
+                             : 1);
+  SetDefaults();
+}
+
+Device::~Device() {
+  MakeCurrent();
+  for (auto& entry : programs_) gl::DeleteProgram(entry.second.name);
+  SDL_GL_MakeCurrent(Window(), nullptr);
+  SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  SDL_GL_UnloadLibrary();
+  d3d_->Release();
+}
+
+SDL_Window* Device::Window() const { return host::SdlWindowOf(window_); }
+
+void Device::MakeCurrent() {
+  SDL_Window* window = Window();
+  if (window && (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != window))
+    SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_));
+}
+
+void Device::SetDefaults() {
+  std::fill(std::begin(renderStates_), std::end(renderStates_), 0);
+  DWORD* rs = renderStates_;
+  rs[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+  rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+  rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+  rs[D3DRS_ZWRITEENABLE] = TRUE;
+  rs[D3DRS_LASTPIXEL] = TRUE;
+  rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+  rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+  rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+  rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+  rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+  rs[D3DRS_FOGEND] = AsBits(1.0f);
+  rs[D3DRS_FOGDENSITY] = AsBits(1.0f);
+  rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+  rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+  rs[D3DRS_STENCILMASK] = rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFF;
+  rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFF;
+  rs[D3DRS_CLIPPING] = TRUE;
+  rs[D3DRS_LIGHTING] = TRUE;
+  rs[D3DRS_COLORVERTEX] = TRUE;
+  rs[D3DRS_LOCALVIEWER] = TRUE;
+  rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+  rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
+  rs[D3DRS_POINTSIZE] = AsBits(1.0f);
+  rs[D3DRS_POINTSIZE_MIN] = AsBits(1.0f);
+  rs[D3DRS_POINTSIZE_MAX] = AsBits(64.0f);
+  rs[D3DRS_POINTSCALE_A] = AsBits(1.0f);
+  rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFF;
+  rs[D3DRS_COLORWRITEENABLE] = 0xF;
+  rs[D3DRS_BLENDOP] = 1;
+  for (int s = 0; s < kStages; ++s) {
+    DWORD* ts = stageStates_[s];
+    std::fill(ts, ts + kStageStates, 0);
+    ts[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+    ts[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+    ts[D3DTSS_COLORARG1] = ts[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+    ts[D3DTSS_COLORARG2] = ts[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+    ts[D3DTSS_COLORARG0] = ts[D3DTSS_ALPHAARG0] = ts[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+    ts[D3DTSS_TEXCOORDINDEX] = DWORD(s);
+    ts[D3DTSS_ADDRESSU] = ts[D3DTSS_ADDRESSV] = ts[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
+    ts[D3DTSS_MAGFILTER] = ts[D3DTSS_MINFILTER] = D3DTEXF_POINT;
+    ts[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
+    ts[D3DTSS_MAXANISOTROPY] = 1;
+    if (textures_[s]) textures_[s]->Release();
+    textures_[s] = nullptr;
+  }
+  world_ = view_ = projection_ = Identity();
+  viewport_ = {0, 0, params_.BackBufferWidth, params_.BackBufferHeight, 0.0f, 1.0f};
+  material_ = {};
+  lights_.clear();
+  lightsOn_.clear();
+  fvf_ = 0;
+  if (stream_) stream_->Release();
+  stream_ = nullptr;
+  streamStride_ = 0;
+  if (indices_) indices_->Release();
+  indices_ = nullptr;
+  baseVertex_ = 0;
+  delete recording_;
+  recording_ = nullptr;
+}
+
+// ---- lifecycle ----------------------------------------------------------------------------
+HRESULT Device::TestCooperativeLevel() {
+  auto& queue = Scripted().cooperativeLevel;
+  if (queue.empty()) return D3D_OK;
+  HRESULT answer = queue.front();
+  queue.pop_front();
+  return answer;
+}
+
+HRESULT Device::GetDirect3D(IDirect3D8** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  d3d_->AddRef();
+  *out = d3d_;
+  return D3D_OK;
+}
+
+HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {
+  if (!caps) return D3DERR_INVALIDCALL;
+  FillCaps(D3DDEVTYPE_HAL, caps);
+  return D3D_OK;
+}
+
+HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
+  return d3d_->GetAdapterDisplayMode(0, mode);
+}
+
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
+  if (!params) return D3DERR_INVALIDCALL;
+  auto& queue = Scripted().reset;
+  if (!queue.empty()) {
+    HRESULT answer = queue.front();
+    queue.pop_front();
+    if (FAILED(answer)) return answer;
+  }
+  // A recreated window keeps the context: GL objects survive a move to it.
+  if (params->hDeviceWindow && host::SdlWindowOf(params->hDeviceWindow))
+    window_ = params->hDeviceWindow;
+  SDL_Window* window = Window();
+  if (!window) return D3DERR_INVALIDCALL;
+  if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) != 0)
+    return D3DERR_NOTAVAILABLE;
+  D3DPRESENT_PARAMETERS p = *params;
+  if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (p.BackBufferWidth == 0) p.BackBufferWidth = UINT(w);
+    if (p.BackBufferHeight == 0) p.BackBufferHeight = UINT(h);
+  }
+  if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  if (p.BackBufferCount == 0) p.BackBufferCount = 1;
+  *params = p;
+  params_ = p;
+  SDL_GL_SetSwapInterval(p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0
+                                                                                           : 1);
+  inScene_ = false;
+  SetDefaults();
+  return D3D_OK;
+}
+
+HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
+  if (inScene_) return D3DERR_INVALIDCALL;
+  SDL_Window* window = Window();
+  if (!window) return D3DERR_INVALIDCALL;
+  MakeCurrent();
+  SDL_GL_SwapWindow(window);
+  return D3D_OK;
+}
+
+HRESULT Device::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (index != 0) return D3DERR_INVALIDCALL;
+  *out = new RenderTarget(this);
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderTarget(IDirect3DSurface8** out) { return GetBackBuffer(0, {}, out); }
+
+void Device::SetGammaRamp(DWORD, const D3DGAMMARAMP* ramp) {
+  // Displays without gamma (Xvfb, offscreen) refuse, which D3D does not report.
+  if (ramp && Window()) SDL_SetWindowGammaRamp(Window(), ramp->red, ramp->green, ramp->blue);
+}
+
+void Device::GetGammaRamp(D3DGAMMARAMP* ramp) {
+  if (!ramp) return;
+  if (!Window() || SDL_GetWindowGammaRamp(Window(), ramp->red, ramp->green, ramp->blue) != 0) {
+    for (int i = 0; i < 256; ++i) ramp->red[i] = ramp->green[i] = ramp->blue[i] = WORD(i * 257);
+  }
+}
+
+// ---- resources ----------------------------------------------------------------------------
+HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
+                              D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (width == 0 || height == 0 || width > 4096 || height > 4096) return D3DERR_INVALIDCALL;
+  if (TexelBytes(format) == 0) return D3DERR_INVALIDCALL;
+  if (levels == 0) {
+    levels = 1;
+    for (UINT w = width, h = height; w > 1 || h > 1; w /= 2, h /= 2) ++levels;
+  }
+  *out = new Texture(this, width, height, levels, usage, format, pool);
+  return D3D_OK;
+}
+
+HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                   IDirect3DVertexBuffer8** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (length == 0 || length > (256u << 20)) return D3DERR_INVALIDCALL;
+  *out = new VertexBuffer(this, length, usage, fvf, pool);
+  return D3D_OK;
+}
+
+HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DIndexBuffer8** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (length == 0 || length > (256u << 20)) return D3DERR_INVALIDCALL;
+  if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
+  *out = new IndexBuffer(this, length, usage, format, pool);
+  return D3D_OK;
+}
+
+// ---- frame --------------------------------------------------------------------------------
+HRESULT Device::BeginScene() {
+  if (inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HRESULT Device::EndScene() {
+  if (!inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = false;
+  return D3D_OK;
+}
+
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                      DWORD stencil) {
+  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !params_.EnableAutoDepthStencil)
+    return D3DERR_INVALIDCALL;
+  MakeCurrent();
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    float c[4];
+    ColorOf(color, c);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  if (flags & D3DCLEAR_ZBUFFER) {
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (flags & D3DCLEAR_STENCIL) {
+    glClearStencil(GLint(stencil & 0xFF));
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  // D3D clears through every write mask; its only limits are the viewport and the rects.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glEnable(GL_SCISSOR_TEST);
+  int th = TargetHeight();
+  auto clearBox = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
+    x1 = std::max<LONG>(x1, LONG(viewport_.X));
+    y1 = std::max<LONG>(y1, LONG(viewport_.Y));
+    x2 = std::min<LONG>(x2, LONG(viewport_.X + viewport_.Width));
+    y2 = std::min<LONG>(y2, LONG(viewport_.Y + viewport_.Height));
+    if (x2 <= x1 || y2 <= y1) return;
+    glScissor(x1, th - y2, x2 - x1, y2 - y1);
+    glClear(mask);
+  };
+  if (count && rects) {
+    for (DWORD i = 0; i < count; ++i) clearBox(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+  } else {
+    clearBox(LONG(viewport_.X), LONG(viewport_.Y), LONG(viewport_.X + viewport_.Width),
+             LONG(viewport_.Y + viewport_.Height));
+  }
+  glDisable(GL_SCISSOR_TEST);
+  return D3D_OK;
+}
+
+std::vector<BYTE> Device::ReadTarget() {
+  MakeCurrent();
+  int w = TargetWidth(), h = TargetHeight();
+  std::vector<BYTE> flipped(size_t(w) * h * 4), rows(size_t(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  for (int y = 0; y < h; ++y)
+    std::memcpy(rows.data() + size_t(y) * w * 4, flipped.data() + size_t(h - 1 - y) * w * 4,
+                size_t(w) * 4);
+  return rows;
+}
+
+// ---- state --------------------------------------------------------------------------------
+HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+  if (!matrix) return D3DERR_INVALIDCALL;
+  switch (state) {
+    case D3DTS_WORLD: world_ = *matrix; return D3D_OK;
+    case D3DTS_VIEW: view_ = *matrix; return D3D_OK;
+    case D3DTS_PROJECTION: projection_ = *matrix; return D3D_OK;
+    default: return state >= D3DTS_TEXTURE0 ? D3D_OK : D3DERR_INVALIDCALL;
+  }
+}
+
+HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+  if (!matrix) return D3DERR_INVALIDCALL;
+  switch (state) {
+    case D3DTS_WORLD: *matrix = world_; return D3D_OK;
+    case D3DTS_VIEW: *matrix = view_; return D3D_OK;
+    case D3DTS_PROJECTION: *matrix = projection_; return D3D_OK;
+    default: *matrix = Identity(); return D3D_OK;
+  }
+}
+
+HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport) {
+  if (!viewport) return D3DERR_INVALIDCALL;
+  if (viewport->X + viewport->Width > params_.BackBufferWidth ||
+      viewport->Y + viewport->Height > params_.BackBufferHeight || viewport->Width == 0 ||
+      viewport->Height == 0)
+    return D3DERR_INVALIDCALL;
+  viewport_ = *viewport;
+  return D3D_OK;
+}
+
+HRESULT Device::GetViewport(D3DVIEWPORT8* viewport) {
+  if (!viewport) return D3DERR_INVALIDCALL;
+  *viewport = viewport_;
+  return D3D_OK;
+}
+
+HRESULT Device::SetMaterial(const D3DMATERIAL8* material) {
+  if (!material) return D3DERR_INVALIDCALL;
+  material_ = *material;
+  return D3D_OK;
+}
+
+HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
+  if (!light) return D3DERR_INVALIDCALL;
+  lights_[index] = *light;
+  return D3D_OK;
+}
+
+HRESULT Device::LightEnable(DWORD index, BOOL enable) {
+  // D3D makes a default light for an index never set.
+  if (!lights_.count(index)) {
+    D3DLIGHT8 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 0};
+    light.Direction = {0, 0, 1};
+    lights_[index] = light;
+  }
+  lightsOn_[index] = enable != FALSE;
+  return D3D_OK;
+}
+
+HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+  if (DWORD(state) >= DWORD(kRenderStates)) return D3DERR_INVALIDCALL;
+  if (recording_) {
+    recording_->renderStates[state] = value;
+    return D3D_OK;
+  }
+  renderStates_[state] = value;
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+  if (!value || DWORD(state) >= DWORD(kRenderStates)) return D3DERR_INVALIDCALL;
+  *value = renderStates_[state];
+  return D3D_OK;
+}
+
+HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+  if (stage >= DWORD(kStages) || DWORD(type) >= DWORD(kStageStates)) return D3DERR_INVALIDCALL;
+  if (recording_) {
+    recording_->stageStates[{stage, DWORD(type)}] = value;
+    return D3D_OK;
+  }
+  stageStates_[stage][type] = value;
+  return D3D_OK;
+}
+
+HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+  if (!value || stage >= DWORD(kStages) || DWORD(type) >= DWORD(kStageStates))
+    return D3DERR_INVALIDCALL;
+  *value = stageStates_[stage][type];
+  return D3D_OK;
+}
+
+HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
+  if (stage >= DWORD(kStages)) return D3DERR_INVALIDCALL;
+  if (recording_) {
+    recording_->textures[stage] = texture;
+    return D3D_OK;
+  }
+  if (texture) texture->AddRef();
+  if (textures_[stage]) textures_[stage]->Release();
+  textures_[stage] = texture;
+  return D3D_OK;
+}
+
+// ---- state blocks -------------------------------------------------------------------------
+HRESULT Device::BeginStateBlock() {
+  if (recording_) return D3DERR_INVALIDCALL;
+  recording_ = new StateBlock();
+  return D3D_OK;
+}
+
+HRESULT Device::EndStateBlock(DWORD* token) {
+  if (!token || !recording_) return D3DERR_INVALIDCALL;
+  *token = nextBlock_++;
+  blocks_[*token] = std::move(*recording_);
+  delete recording_;
+  recording_ = nullptr;
+  return D3D_OK;
+}
+
+HRESULT Device::ApplyStateBlock(DWORD token) {
+  auto found = blocks_.find(token);
+  if (found == blocks_.end() || recording_) return D3DERR_INVALIDCALL;
+  for (auto& [state, value] : found->second.renderStates) renderStates_[state] = value;
+  for (auto& [key, value] : found->second.stageStates) stageStates_[key.first][key.second] = value;
+  for (auto& [stage, texture] : found->second.textures) SetTexture(stage, texture);
+  return D3D_OK;
+}
+
+HRESULT Device::CaptureStateBlock(DWORD token) {
+  auto found = blocks_.find(token);
+  if (found == blocks_.end() || recording_) return D3DERR_INVALIDCALL;
+  for (auto& [state, value] : found->second.renderStates) value = renderStates_[state];
+  for (auto& [key, value] : found->second.stageStates) value = stageStates_[key.first][key.second];
+  for (auto& [stage, texture] : found->second.textures) texture = textures_[stage];
+  return D3D_OK;
+}
+
+HRESULT Device::DeleteStateBlock(DWORD token) {
+  if (recording_ || !blocks_.erase(token)) return D3DERR_INVALIDCALL;
+  return D3D_OK;
+}
+
+// ---- shaders and streams ------------------------------------------------------------------
+HRESULT Device::SetVertexShader(DWORD handle) {
+  // Only fixed-function vertex formats: a handle is an FVF code.
+  fvf_ = handle;
+  return D3D_OK;
+}
+
+HRESULT Device::CreatePixelShader(const DWORD* function, DWORD* handle) {
+  if (!function || !handle) return D3DERR_INVALIDCALL;
+  *handle = nextPixelShader_++;
+  pixelShaders_[*handle] = true;
+  return D3D_OK;
+}
+
+HRESULT Device::SetPixelShader(DWORD handle) {
+  if (handle != 0 && !pixelShaders_.count(handle)) return D3DERR_INVALIDCALL;
+  return D3D_OK;
+}
+
+HRESULT Device::DeletePixelShader(DWORD handle) {
+  return pixelShaders_.erase(handle) ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT Device::SetStreamSource(UINT number, IDirect3DVertexBuffer8* buffer, UINT stride) {
+  if (number != 0) return D3DERR_INVALIDCALL;
+  if (buffer) buffer->AddRef();
+  if (stream_) stream_->Release();
+  stream_ = static_cast<VertexBuffer*>(buffer);
+  streamStride_ = stride;
+  return D3D_OK;
+}
+
+HRESULT Device::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertex) {
+  if (buffer) buffer->AddRef();
+  if (indices_) indices_->Release();
+  indices_ = static_cast<IndexBuffer*>(buffer);
+  baseVertex_ = baseVertex;
+  return D3D_OK;
+}
+
+}  // namespace host::d3d8

@@ -1,0 +1,128 @@
+// The device: D3D state kept as D3D values, turned into GL state when a draw needs it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Objects.h"
+
+struct SDL_Window;
+
+namespace host::d3d8 {
+
+constexpr int kStages = 4;
+constexpr int kStageStates = 29;
+constexpr int kRenderStates = 256;
+
+struct StateBlock {
+  std::map<DWORD, DWORD> renderStates;
+  std::map<std::pair<DWORD, DWORD>, DWORD> stageStates;
+  std::map<DWORD, IDirect3DBaseTexture8*> textures;  // not held, as D3D8 blocks do not
+};
+
+class Direct3D;
+
+class Device final : public Counted<IDirect3DDevice8> {
+ public:
+  Device(Direct3D* d3d, HWND window, void* context, const D3DPRESENT_PARAMETERS& params);
+  ~Device() override;
+
+  HRESULT TestCooperativeLevel() override;
+  HRESULT GetDirect3D(IDirect3D8** out) override;
+  HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
+  HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+  HRESULT Present(const RECT*, const RECT*, HWND, const void*) override;
+  HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** out) override;
+  void SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) override;
+  void GetGammaRamp(D3DGAMMARAMP* ramp) override;
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                        D3DPOOL pool, IDirect3DTexture8** out) override;
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                             IDirect3DVertexBuffer8** out) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DIndexBuffer8** out) override;
+  HRESULT GetRenderTarget(IDirect3DSurface8** out) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                DWORD stencil) override;
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+  HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
+  HRESULT GetViewport(D3DVIEWPORT8* viewport) override;
+  HRESULT SetMaterial(const D3DMATERIAL8* material) override;
+  HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
+  HRESULT LightEnable(DWORD index, BOOL enable) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+  HRESULT BeginStateBlock() override;
+  HRESULT EndStateBlock(DWORD* token) override;
+  HRESULT ApplyStateBlock(DWORD token) override;
+  HRESULT CaptureStateBlock(DWORD token) override;
+  HRESULT DeleteStateBlock(DWORD token) override;
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
+                               DWORD* value) override;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT count) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
+                               UINT startIndex, UINT count) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data,
+                          UINT stride) override;
+  HRESULT SetVertexShader(DWORD handle) override;
+  HRESULT CreatePixelShader(const DWORD* function, DWORD* handle) override;
+  HRESULT SetPixelShader(DWORD handle) override;
+  HRESULT DeletePixelShader(DWORD handle) override;
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertex) override;
+
+  void MakeCurrent();
+  int TargetWidth() const { return static_cast<int>(params_.BackBufferWidth); }
+  int TargetHeight() const { return static_cast<int>(params_.BackBufferHeight); }
+  // The back buffer as R, G, B, A rows, top row first.
+  std::vector<BYTE> ReadTarget();
+
+ private:
+  void SetDefaults();
+  void ApplyRenderStates();
+  void ApplyStages();
+  void ApplyTransforms(bool pretransformed);
+  HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices, size_t vertexBytes,
+               UINT stride, const void* indices, size_t indexBytes, bool wideIndices);
+
+  Direct3D* d3d_;
+  // Looked up at each use: the host window may be destroyed and made again under the device.
+  SDL_Window* Window() const;
+  HWND window_;
+  void* context_;
+  D3DPRESENT_PARAMETERS params_;
+  DWORD renderStates_[kRenderStates];
+  DWORD stageStates_[kStages][kStageStates];
+  IDirect3DBaseTexture8* textures_[kStages] = {};
+  D3DMATRIX world_, view_, projection_;
+  D3DVIEWPORT8 viewport_;
+  D3DMATERIAL8 material_;
+  std::map<DWORD, D3DLIGHT8> lights_;
+  std::map<DWORD, bool> lightsOn_;
+  DWORD fvf_ = 0;
+  VertexBuffer* stream_ = nullptr;
+  UINT streamStride_ = 0;
+  IndexBuffer* indices_ = nullptr;
+  UINT baseVertex_ = 0;
+  bool inScene_ = false;
+  StateBlock* recording_ = nullptr;
+  std::map<DWORD, StateBlock> blocks_;
+  DWORD nextBlock_ = 1;
+  std::map<DWORD, bool> pixelShaders_;
+  DWORD nextPixelShader_ = 1;
+  struct Program {
+    unsigned int name = 0;
+    int tfactor = -1, alphaRef = -1;
+  };
+  // Keyed by the stage states the generated source depends on.
+  std::map<std::vector<DWORD>, Program> programs_;
+};
+
+}  // namespace host::d3d8
