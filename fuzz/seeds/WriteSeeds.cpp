@@ -1,0 +1,189 @@
+// Writes the seed corpora of the fuzz targets with the tests' fixture writers: a few valid
+// files and a few damaged ones per reader, into <folder>/<target>/.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BuiltinParams.h"
+#include "ImageWriters.h"
+#include "ModelWriters.h"
+#include "PackerWriter.h"
+#include "RawWriter.h"
+#include "TextTableWriter.h"
+#include "WavWriter.h"
+
+namespace {
+
+std::string g_root;
+bool g_ok = true;
+
+void Seed(const std::string& target, const std::string& name, const std::string& bytes) {
+  const std::string folder = g_root + "/" + target;
+  mkdir(g_root.c_str(), 0755);
+  mkdir(folder.c_str(), 0755);
+  FILE* file = fopen((folder + "/" + name).c_str(), "wb");
+  if (!file || (!bytes.empty() && fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())) g_ok = false;
+  if (file) fclose(file);
+}
+
+std::string Cut(const std::string& bytes, size_t keep) { return bytes.substr(0, keep < bytes.size() ? keep : bytes.size()); }
+
+const char kParams[] = "[WORLD]\r\nWIDTH = 800\r\nPATH = textures\\a.png\r\n[CAMERA]\r\nVIEW_NEAR_DISTANCE = 0.5\r\n";
+
+void Params() {
+  Seed("params_fuzzer", "engine.params", std::string((const char*)g_abyEngineParams, g_abyEngineParamsSize));
+  Seed("params_fuzzer", "game.params", std::string((const char*)g_abyGameParams, g_abyGameParamsSize));
+  Seed("params_fuzzer", "small.params", kParams);
+  Seed("params_fuzzer", "long-line.params", "[WORLD]\nWIDTH = " + std::string(5000, '9') + "\n");
+  Seed("params_fuzzer", "no-end.params", "[WORLD");
+}
+
+std::string PackerBytes(const PackerWriter& packer) {
+  // The writer writes files only; read the bytes back.
+  const std::string path = g_root + "/.packer.tmp";
+  std::string bytes;
+  if (packer.WriteTo(path)) {
+    FILE* file = fopen(path.c_str(), "rb");
+    char buffer[4096];
+    size_t n;
+    while (file && (n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    if (file) fclose(file);
+  }
+  remove(path.c_str());
+  return bytes;
+}
+
+void Packer() {
+  const std::string good = PackerBytes(PackerWriter().Add("a.params", kParams).Add("levels/level_1.raw", "BODY"));
+  Seed("packer_fuzzer", "good.pak", good);
+  Seed("packer_fuzzer", "cut.pak", Cut(good, good.size() / 2));
+  Seed("packer_fuzzer", "huge-entry.pak", PackerBytes(PackerWriter().AddWithHeader(0xFFFFFFF0u, 8, "a.params", "x")));
+  Seed("packer_fuzzer", "long-name.pak", PackerBytes(PackerWriter().AddWithHeader(4, 0xFFFFu, "a.params", "abcd")));
+  Seed("packer_fuzzer", "empty.pak", "");
+}
+
+void Raw() {
+  Seed("raw_fuzzer", "good.raw", RawWriter("Tarn").U32(0x11223344).Bytes("BODY").Data());
+  Seed("raw_fuzzer", "old-version.raw", RawWriter("Tarn", 258).Data());
+  Seed("raw_fuzzer", "long-identifier.raw", RawWriter::WithHeader(259, 0xFFFFFFFFu, "Tarn").Data());
+  Seed("raw_fuzzer", "no-terminator.raw", RawWriter::WithHeader(259, 4, "Tarn").Data());
+  Seed("raw_fuzzer", "cut.raw", "\x03");
+}
+
+void Tables() {
+  std::string good;
+  if (!TextTableWriter().Add(u"Play").Add(u"Options").Add(u"").Build(&good)) g_ok = false;
+  Seed("texttable_fuzzer", "strings.bin", good);
+  Seed("texttable_fuzzer", "symbols.bin", TextTableWriter::SymbolTableFile(TextTableWriter::BuiltinSymbols()));
+  Seed("texttable_fuzzer", "cut.bin", Cut(good, good.size() - 3));
+  Seed("texttable_fuzzer", "huge.bin", TextTableWriter::Header(2, 0xFFFFFFFFu, 2, 0xFFFFFFFFu));
+  Seed("texttable_fuzzer", "odd-widths.bin", TextTableWriter::Header(1, 4, 4, 1) + "abcd\x01\x00\x00\x00");
+}
+
+void Textures() {
+  PngFixture png;
+  png.width = 4;
+  png.height = 2;
+  png.colorType = 6;  // RGBA
+  png.rows.assign(4 * 2 * 4, 0x80);
+  const std::string pngBytes = WritePngBytes(png);
+  PngFixture grey;
+  grey.width = 3;
+  grey.height = 3;
+  grey.colorType = 0;
+  grey.bitDepth = 1;
+  grey.rows.assign(3, 0xA0);
+  JpegFixture jpeg;
+  jpeg.width = 8;
+  jpeg.height = 8;
+  jpeg.pixels.assign(8 * 8 * 3, 0x40);
+  const std::string jpegBytes = WriteJpegBytes(jpeg);
+  Seed("texture_fuzzer", "rgba.png", std::string(1, '\0') + pngBytes);
+  Seed("texture_fuzzer", "grey1.png", std::string(1, '\0') + WritePngBytes(grey));
+  Seed("texture_fuzzer", "lying.png", std::string(1, '\0') + WriteLyingPngBytes(4096, 4096));
+  Seed("texture_fuzzer", "cut.png", std::string(1, '\0') + Cut(pngBytes, pngBytes.size() / 2));
+  Seed("texture_fuzzer", "rgb.jpg", "\x01" + jpegBytes);
+  Seed("texture_fuzzer", "huge.jpg", "\x01" + PatchJpegSize(jpegBytes, 65000, 65000));
+  Seed("texture_fuzzer", "cut.jpg", "\x01" + Cut(jpegBytes, jpegBytes.size() / 2));
+  Seed("texture_fuzzer", "plain.tga", "\x02" + TgaHeader(2, 2, 2, 24) + std::string(12, '\x7f'));
+  Seed("texture_fuzzer", "rle.tga", "\x02" + TgaHeader(10, 4, 1, 32) + Bytes({0x83, 1, 2, 3, 4}));
+  Seed("texture_fuzzer", "rle-overrun.tga", "\x02" + TgaHeader(10, 2, 1, 24) + Bytes({0xFF, 1, 2, 3}));
+  Seed("texture_fuzzer", "cut.raw", "\x03" + RawTextureBytes(1000));
+}
+
+ModelFile Triangle(uint32_t version) {
+  ModelFile model;
+  model.version = version;
+  model.flags = 0x3DF0000u;
+  ModelGroup group;
+  group.record[2] = 3;  // vertex count
+  group.record[4] = 3;  // index count
+  group.record[5] = 1;  // primitive count
+  group.textureName = "box.png";
+  model.groups.push_back(group);
+  for (int i = 0; i < 3; ++i) {
+    ModelVertex v;
+    v.x = (float)i;
+    v.y = (float)(i & 1);
+    model.vertices.push_back(v);
+    model.indices.push_back((uint32_t)i);
+  }
+  return model;
+}
+
+void Models() {
+  for (uint32_t version : {16u, 8u, 4u, 2u}) {
+    Seed("model3dx_fuzzer", "triangle-v" + std::to_string(version) + ".3dx", Write3dxBytes(Triangle(version)));
+  }
+  ModelFile short16 = Triangle(16);
+  short16.indexSize = 1;
+  Seed("model3dx_fuzzer", "index16.3dx", Write3dxBytes(short16));
+  ModelFile bad = Triangle(16);
+  bad.indices[2] = 7;
+  Seed("model3dx_fuzzer", "index-outside.3dx", Write3dxBytes(bad));
+  ModelFile huge = Triangle(16);
+  huge.vertexCount = 0x7FFFFFFF;
+  Seed("model3dx_fuzzer", "huge-count.3dx", Write3dxBytes(huge));
+  const std::string good = Write3dxBytes(Triangle(16));
+  Seed("model3dx_fuzzer", "cut.3dx", Cut(good, Layout3dx16(Triangle(16)).indicesStart + 2));
+
+  const std::string quad =
+      "g Box\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 -2.5e1\nvt 0 0 0\nvt 1 0 0\nvt 1 1 0\nvt 0.5 0.25 0\n"
+      "vn 0 0 1\nusemtl box.png\nf 1/1 2/2 3/3 4/4\n";
+  Seed("obj_fuzzer", "quad.obj", ObjBytes(std::string(kObjCinema4dHeader) + "\n" + quad, OBJ_8BIT));
+  Seed("obj_fuzzer", "quad16.obj", ObjBytes(std::string(kObjMaxHeader) + "\n" + quad, OBJ_UTF16_BOM));
+  Seed("obj_fuzzer", "bad-index.obj", ObjBytes(std::string(kObjCinema4dHeader) + "\nv 0 0 0\nf 1 9 -4\n", OBJ_8BIT));
+  Seed("obj_fuzzer", "no-header.obj", "v 0 0 0\nf 1 1 1\n");
+}
+
+void Sounds() {
+  using namespace wav;
+  const std::string good = PcmFile(1, 22050, 16, Ramp16(64));
+  Seed("wav_fuzzer", "mono16.wav", good);
+  Seed("wav_fuzzer", "stereo8.wav", PcmFile(2, 11025, 8, std::string(40, '\x80')));
+  Seed("wav_fuzzer", "cut.wav", Cut(good, 50));
+  Seed("wav_fuzzer", "long-data.wav",
+       Riff("WAVE", PcmFormatChunk(1, 22050, 16) + ChunkSized("data", 0x7FFFFFF0u, Ramp16(8))));
+  Seed("wav_fuzzer", "big-fmt.wav", Riff("WAVE", ChunkSized("fmt ", 0xFFFFFF00u, FormatFields(1, 1, 8000, 8))));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: write_fuzz_seeds <folder>\n");
+    return 2;
+  }
+  g_root = argv[1];
+  Params();
+  Packer();
+  Raw();
+  Tables();
+  Textures();
+  Models();
+  Sounds();
+  if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
+  return g_ok ? 0 : 1;
+}
