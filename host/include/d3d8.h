@@ -5,52 +5,8 @@
 
 #include <cstring>
 
+#include <unknwn.h>
 #include <windows.h>
-
-// ---- COM basics (shared with the other COM-shaped headers) --------------------------------
-#ifndef KESTRIN_GUID_DEFINED
-#define KESTRIN_GUID_DEFINED
-typedef struct _GUID {
-  DWORD Data1;
-  WORD Data2;
-  WORD Data3;
-  BYTE Data4[8];
-} GUID;
-typedef GUID IID;
-typedef const GUID& REFGUID;
-typedef const IID& REFIID;
-typedef const GUID* LPCGUID;
-typedef GUID* LPGUID;
-
-inline bool IsEqualGUID(REFGUID a, REFGUID b) {
-  return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-         std::memcmp(a.Data4, b.Data4, sizeof(a.Data4)) == 0;
-}
-#define IsEqualIID(a, b) IsEqualGUID(a, b)
-inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
-inline bool operator!=(REFGUID a, REFGUID b) { return !IsEqualGUID(a, b); }
-
-inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
-inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000,
-                                     {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-};
-typedef IUnknown* LPUNKNOWN;
-#endif
-
-#ifndef E_NOTIMPL
-#define E_NOTIMPL ((HRESULT)0x80004001)
-#endif
-#ifndef E_NOINTERFACE
-#define E_NOINTERFACE ((HRESULT)0x80004002)
-#endif
-#ifndef E_OUTOFMEMORY
-#define E_OUTOFMEMORY ((HRESULT)0x8007000E)
-#endif
 
 #define D3D_SDK_VERSION 220
 #define D3DADAPTER_DEFAULT 0
