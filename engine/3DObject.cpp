@@ -594,56 +594,41 @@ HRESULT C3DObject::GetGroupBoundingBox(int iPosition, Vec3* pMin, Vec3* pMax, bo
   return Unlock(false);
 }
 
-HRESULT C3DObject::GetUVBounds(Vec2* pMin, Vec2* pMax) {
-  Lock();
+namespace {
+
+// The bounds of the first or the second texture pair, over every vertex or one group's.
+HRESULT UVBoundsOf(C3DObject* object, bool second, const ObjectGroupRecord* group, Vec2* pMin, Vec2* pMax) {
+  object->Lock();
   Vec2 mn = {kBoundMin, kBoundMin}, mx = {kBoundMax, kBoundMax};
-  for (DWORD i = 0; i < m_nVertexCount; ++i) {
+  auto widen = [&](int v) {
     Vec2 uv;
-    WidenUV(&mn, &mx, *GetVertexUV(&uv, (int)i));
-  }
+    WidenUV(&mn, &mx, second ? *object->GetVertexUV2(&uv, v) : *object->GetVertexUV(&uv, v));
+  };
+  if (group)
+    ForGroupVertices(object, *group, widen);
+  else
+    for (DWORD i = 0; i < object->m_nVertexCount; ++i) widen((int)i);
   if (pMin) *pMin = mn;
   if (pMax) *pMax = mx;
-  return Unlock(false);
+  return object->Unlock(false);
 }
+
+}  // namespace
+
+HRESULT C3DObject::GetUVBounds(Vec2* pMin, Vec2* pMax) { return UVBoundsOf(this, false, nullptr, pMin, pMax); }
 
 HRESULT C3DObject::GetGroupUVBounds(int iPosition, Vec2* pMin, Vec2* pMax) {
   ObjectGroupRecord r;
   if (!GroupAt(this, iPosition, &r)) return K_FAIL;
-  Lock();
-  Vec2 mn = {kBoundMin, kBoundMin}, mx = {kBoundMax, kBoundMax};
-  ForGroupVertices(this, r, [&](int v) {
-    Vec2 uv;
-    WidenUV(&mn, &mx, *GetVertexUV(&uv, v));
-  });
-  if (pMin) *pMin = mn;
-  if (pMax) *pMax = mx;
-  return Unlock(false);
+  return UVBoundsOf(this, false, &r, pMin, pMax);
 }
 
-HRESULT C3DObject::GetUV2Bounds(Vec2* pMin, Vec2* pMax) {
-  Lock();
-  Vec2 mn = {kBoundMin, kBoundMin}, mx = {kBoundMax, kBoundMax};
-  for (DWORD i = 0; i < m_nVertexCount; ++i) {
-    Vec2 uv;
-    WidenUV(&mn, &mx, *GetVertexUV2(&uv, (int)i));
-  }
-  if (pMin) *pMin = mn;
-  if (pMax) *pMax = mx;
-  return Unlock(false);
-}
+HRESULT C3DObject::GetUV2Bounds(Vec2* pMin, Vec2* pMax) { return UVBoundsOf(this, true, nullptr, pMin, pMax); }
 
 HRESULT C3DObject::GetGroupUV2Bounds(int iPosition, Vec2* pMin, Vec2* pMax) {
   ObjectGroupRecord r;
   if (!GroupAt(this, iPosition, &r)) return K_FAIL;
-  Lock();
-  Vec2 mn = {kBoundMin, kBoundMin}, mx = {kBoundMax, kBoundMax};
-  ForGroupVertices(this, r, [&](int v) {
-    Vec2 uv;
-    WidenUV(&mn, &mx, *GetVertexUV2(&uv, v));
-  });
-  if (pMin) *pMin = mn;
-  if (pMax) *pMax = mx;
-  return Unlock(false);
+  return UVBoundsOf(this, true, &r, pMin, pMax);
 }
 
 float C3DObject::IntersectRay(const Vec3* pA, const Vec3* pB, RayHit* pHit) {
