@@ -77,7 +77,7 @@ C3DObject* CKestrinFont::CreateQuadObject(DWORD dwCreateFlags, DWORD dwRenderFla
   return engine ? engine->CreateObject(dwCreateFlags, dwRenderFlags) : nullptr;
 }
 
-HRESULT CKestrinFont::Create(DWORD dwFontFlags, DWORD nCapacity) {
+HRESULT CKestrinFont::MakeQuadObject(DWORD dwFontFlags, DWORD nCapacity) {
   // A second Create would otherwise leave the first object with the engine.
   if (m_pQuadObject) Release();
   m_nCapacity = nCapacity;
@@ -95,6 +95,11 @@ HRESULT CKestrinFont::Create(DWORD dwFontFlags, DWORD nCapacity) {
     m_dwCullMode = eCullCW;
   else if (dwFontFlags & FONT_CULL_CCW)
     m_dwCullMode = eCullCCW;
+  return K_OK;
+}
+
+HRESULT CKestrinFont::Create(DWORD dwFontFlags, DWORD nCapacity) {
+  if (HRESULT made = MakeQuadObject(dwFontFlags, nCapacity); made < 0) return made;
 
   HRESULT hr = nCapacity > kMaxCapacity ? K_OUT_OF_MEMORY : K_OK;
   if (hr == K_OK) hr = m_pQuadObject->Create(1, 6 * nCapacity, 6 * nCapacity);

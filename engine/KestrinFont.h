@@ -187,6 +187,8 @@ class CKestrinFont : public CRootObject {
   void SetAlphaBlendFromColor(DWORD dwColor);
   // Asks the engine for a quad object; null when it gives none.
   C3DObject* CreateQuadObject(DWORD dwCreateFlags, DWORD dwRenderFlags);
+  // Makes the quad object for the font flags and the capacity, and takes the cull mode.
+  HRESULT MakeQuadObject(DWORD dwFontFlags, DWORD nCapacity);
   // Frees the two tables.
   void FreeTables();
 

@@ -100,25 +100,9 @@ void CKestrinFontCharset::FreePages() {
   m_nTextureCount = 0;
 }
 
+// The pages' groups are made when the .charset file loads: only the quad object here.
 HRESULT CKestrinFontCharset::Create(DWORD dwFontFlags, DWORD nCapacity) {
-  // A second Create would otherwise leave the first object with the engine.
-  if (m_pQuadObject) Release();
-  m_nCapacity = nCapacity;
-  if (dwFontFlags & FONT_SCREEN)
-    m_pQuadObject = CreateQuadObject(FONT_OBJECT_SCREEN_FLAGS, FONT_OBJECT_RENDER_FLAGS);
-  else if (dwFontFlags & FONT_3D)
-    m_pQuadObject = CreateQuadObject(FONT_OBJECT_3D_FLAGS, FONT_OBJECT_RENDER_FLAGS);
-  if (!m_pQuadObject) {
-    if (m_pSharedInfos) m_pSharedInfos->m_iLastError = K_NO_VERTEX_KIND;
-    return K_NO_VERTEX_KIND;
-  }
-  if (dwFontFlags & FONT_CULL_NONE)
-    m_dwCullMode = eCullNone;
-  else if (dwFontFlags & FONT_CULL_CW)
-    m_dwCullMode = eCullCW;
-  else if (dwFontFlags & FONT_CULL_CCW)
-    m_dwCullMode = eCullCCW;
-  return K_OK;
+  return MakeQuadObject(dwFontFlags, nCapacity);
 }
 
 HRESULT CKestrinFontCharset::Release() {
