@@ -17,6 +17,7 @@
 #include "3DTexture.h"
 #include "Packer.h"
 #include "RecordingRenderer.h"
+#include "RendererFixture.h"
 #include "SharedInfos.h"
 #include "WideText.h"
 #include "World.h"
@@ -41,20 +42,8 @@ int Entries(const CList& list) {
 }
 
 // A world whose renderer is the recording back end, so meshes reach it as they do in the game.
-class EngineTest : public testing::Test {
+class EngineTest : public RendererFixture {
  protected:
-  void SetUp() override {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
-    renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
-    renderer->fakeTextureLoads = true;
-  }
-  void TearDown() override {
-    renderer->Unload();
-    delete renderer;
-    world.m_p3DEngine = nullptr;
-  }
 
   C3DTexture* FromFile(DWORD flags, DWORD flags2, const char16_t* path) {
     return renderer->FindOrLoadTextureFromFile(flags, flags2, path);
@@ -69,10 +58,6 @@ class EngineTest : public testing::Test {
     return mesh;
   }
 
-  CWorld world;
-  C3DMath math;
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
 };
 
 // --- shared textures ---

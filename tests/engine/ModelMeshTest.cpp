@@ -15,6 +15,7 @@
 #include "ModelTestSupport.h"
 #include "ModelWriters.h"
 #include "RecordingRenderer.h"
+#include "RendererFixture.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
@@ -22,34 +23,9 @@
 
 namespace {
 
-class ModelMesh : public testing::Test {
+class ModelMesh : public RendererFixture {
  protected:
-  void SetUp() override {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
-    renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
-    renderer->fakeTextureLoads = true;
-  }
-  void TearDown() override {
-    for (C3DObject* o : made) renderer->ReleaseObject(o);
-    renderer->Unload();
-    EXPECT_EQ(renderer->liveTextures, 0);
-    delete renderer;
-    world.m_p3DEngine = nullptr;
-  }
-  C3DObject* NewMesh(DWORD renderFlags) {
-    C3DObject* mesh = renderer->CreateObject(OBJECT_VERTEX_LIT, renderFlags);
-    EXPECT_NE(mesh, nullptr);
-    made.push_back(mesh);
-    return mesh;
-  }
 
-  CWorld world;
-  C3DMath math;
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
-  std::vector<C3DObject*> made;
   TempDir dir;
 };
 
@@ -89,7 +65,7 @@ TEST_F(ModelMesh, EveryVersionBuildsTheSameMesh) {
     const ModelFile m = TwoQuads(version);
     const std::string name = "level_" + std::to_string(version) + ".obj.3dx";
     dir.Write(name, Write3dxBytes(m));
-    C3DObject* mesh = NewMesh(0x800);
+    C3DObject* mesh = NewMesh(OBJECT_VERTEX_LIT, 0x800);
     renderer->textureLoads.clear();
     ASSERT_EQ(mesh->LoadFromFile(WidePath(dir.File(name)).c_str(), WidePath(dir.Path() + "/").c_str()), K_OK);
     EXPECT_EQ(mesh->m_nGroupCount, 2u);
@@ -127,7 +103,7 @@ TEST_F(ModelMesh, EveryVersionBuildsTheSameMesh) {
 TEST_F(ModelMesh, ALoadedModelDrawsItsGroupsWithTheirTexturesAndMaterials) {
   const ModelFile m = TwoQuads(16);
   dir.Write("draw.obj.3dx", Write3dxBytes(m));
-  C3DObject* mesh = NewMesh(0x800);
+  C3DObject* mesh = NewMesh(OBJECT_VERTEX_LIT, 0x800);
   ASSERT_EQ(mesh->LoadFromFile(WidePath(dir.File("draw.obj.3dx")).c_str(), WidePath(dir.Path() + "/").c_str()), K_OK);
   ASSERT_EQ(mesh->Render(), K_OK);
   const auto& draws = static_cast<RecordingObject*>(mesh)->groupDraws;
@@ -146,7 +122,7 @@ TEST_F(ModelMesh, ImportedModelsBuildMeshes) {
                           "\ng a\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\n"
                           "usemtl grass.png\nf 1/1 2/1 3/2 4/2\ng b\nf 3/2 4/2 1/1\n";
   dir.Write("field.obj", ObjBytes(obj, OBJ_8BIT));
-  C3DObject* mesh = NewMesh(0);
+  C3DObject* mesh = NewMesh(OBJECT_VERTEX_LIT, 0);
   ASSERT_EQ(mesh->LoadFromFile(WidePath(dir.File("field.obj")).c_str(), nullptr), K_OK);
   EXPECT_EQ(mesh->m_nGroupCount, 2u);
   EXPECT_EQ(mesh->m_nVertexCount, 7u);
@@ -170,7 +146,7 @@ TEST_F(ModelMesh, ImportedModelsBuildMeshes) {
   f.meshes = {tri};
   f.nodes = {{"Tri", "", -1, true}};
   ASSERT_TRUE(Write3dsFile(dir.File("tri.3ds"), f));
-  C3DObject* imported = NewMesh(0x800);
+  C3DObject* imported = NewMesh(OBJECT_VERTEX_LIT, 0x800);
   renderer->textureLoads.clear();
   ASSERT_EQ(imported->LoadFromFile(WidePath(dir.File("tri.3ds")).c_str(), WidePath(dir.Path() + "/").c_str()), K_OK);
   EXPECT_EQ(imported->m_nVertexCount, 3u);

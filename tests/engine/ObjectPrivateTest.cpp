@@ -11,6 +11,7 @@
 #include "3DObjectPrivate.h"
 #include "3DTexture.h"
 #include "RecordingRenderer.h"
+#include "RendererFixture.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "WideText.h"
@@ -32,28 +33,8 @@ void ExpectNear(const Vec3& v, float x, float y, float z, const std::string& wha
   EXPECT_NEAR(v.z, z, 1e-4f) << what;
 }
 
-class ObjectPrivateTest : public testing::Test {
+class ObjectPrivateTest : public RendererFixture {
  protected:
-  void SetUp() override {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
-    renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
-    renderer->fakeTextureLoads = true;
-  }
-  void TearDown() override {
-    for (C3DObject* o : made) renderer->ReleaseObject(o);
-    renderer->Unload();
-    EXPECT_EQ(renderer->liveTextures, 0);
-    delete renderer;
-    world.m_p3DEngine = nullptr;
-  }
-  RecordingObject* NewMesh(DWORD createFlags = OBJECT_VERTEX_LIT, DWORD renderFlags = 0x800) {
-    auto* mesh = static_cast<RecordingObject*>(renderer->CreateObject(createFlags, renderFlags));
-    EXPECT_NE(mesh, nullptr);
-    made.push_back(mesh);
-    return mesh;
-  }
   // One group of the given type over the positions, indices as given; left locked.
   RecordingObject* Shape(DWORD createFlags, int type, const std::vector<Vec3>& positions,
                          const std::vector<DWORD>& indices, int primitives) {
@@ -72,11 +53,6 @@ class ObjectPrivateTest : public testing::Test {
     return n;
   }
 
-  CWorld world;
-  C3DMath math;
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
-  std::vector<C3DObject*> made;
 };
 
 // --- Unlock and normals ---

@@ -17,6 +17,7 @@
 #include "3DObjectRaw.h"
 #include "3DTexture.h"
 #include "RecordingRenderer.h"
+#include "RendererFixture.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
@@ -37,28 +38,8 @@ int RefCount(const CRefList& list, const void* value) {
   return -1;
 }
 
-class ObjectTest : public testing::Test {
+class ObjectTest : public RendererFixture {
  protected:
-  void SetUp() override {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
-    renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
-    renderer->fakeTextureLoads = true;
-  }
-  void TearDown() override {
-    for (C3DObject* o : made) renderer->ReleaseObject(o);
-    renderer->Unload();
-    EXPECT_EQ(renderer->liveTextures, 0);
-    delete renderer;
-    world.m_p3DEngine = nullptr;
-  }
-  RecordingObject* NewMesh(DWORD createFlags = OBJECT_VERTEX_LIT, DWORD renderFlags = 0x800) {
-    auto* mesh = static_cast<RecordingObject*>(renderer->CreateObject(createFlags, renderFlags));
-    EXPECT_NE(mesh, nullptr);
-    made.push_back(mesh);
-    return mesh;
-  }
   // A record of two triangle-list groups over a quad each: group 0 vertices 0-3, group 1
   // vertices 4-7, indices counted from each group's base.
   void TwoQuadRecord(C3DObjectRaw* raw) {
@@ -82,11 +63,6 @@ class ObjectTest : public testing::Test {
     d.m_pTextureFlags2[0] = 0x52;
   }
 
-  CWorld world;
-  C3DMath math;
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
-  std::vector<C3DObject*> made;
 };
 
 // --- vertex kinds ---
