@@ -25,6 +25,17 @@ namespace {
 // The shader list holds two classes: entries are stored as their root so Unload can tell them apart.
 void* ShaderEntry(CRootObject* pObject) { return pObject; }
 
+// The release of a reference-counted entry: the object is released and deleted with its last
+// reference; one still referenced (or not listed) answers 0.
+template <class T>
+HRESULT ReleaseFromRefList(CRefList& list, void* entry, T* object) {
+  if (!object) return K_FAIL;
+  if (list.Release(entry, false) < 0) return K_OK;
+  HRESULT hr = object->Release();
+  delete object;
+  return hr;
+}
+
 int CountEntries(const CList& list) {
   int n = 0;
   for (const ListNode* node = list.m_pFirst; node; node = node->pNext) ++n;
@@ -243,29 +254,11 @@ HRESULT C3DEngine::ReleaseListedObjectIndex(C3DObjectIndex* pIndex) {
   return hr;
 }
 
-HRESULT C3DEngine::ReleaseListedTexture(C3DTexture* pTexture) {
-  if (!pTexture) return K_FAIL;
-  if (m_plistTextures.Release(pTexture, false) < 0) return K_OK;
-  HRESULT hr = pTexture->Release();
-  delete pTexture;
-  return hr;
-}
+HRESULT C3DEngine::ReleaseListedTexture(C3DTexture* pTexture) { return ReleaseFromRefList(m_plistTextures, pTexture, pTexture); }
 
-HRESULT C3DEngine::ReleaseListedShader(C3DShader* pShader) {
-  if (!pShader) return K_FAIL;
-  if (m_plistShaders.Release(ShaderEntry(pShader), false) < 0) return K_OK;
-  HRESULT hr = pShader->Release();
-  delete pShader;
-  return hr;
-}
+HRESULT C3DEngine::ReleaseListedShader(C3DShader* pShader) { return ReleaseFromRefList(m_plistShaders, ShaderEntry(pShader), pShader); }
 
-HRESULT C3DEngine::ReleaseListedStencilShadow(C3DStencilShadow* pShadow) {
-  if (!pShadow) return K_FAIL;
-  if (m_plistShaders.Release(ShaderEntry(pShadow), false) < 0) return K_OK;
-  HRESULT hr = pShadow->Release();
-  delete pShadow;
-  return hr;
-}
+HRESULT C3DEngine::ReleaseListedStencilShadow(C3DStencilShadow* pShadow) { return ReleaseFromRefList(m_plistShaders, ShaderEntry(pShadow), pShadow); }
 
 C3DContainer* C3DEngine::AddNewContainer(C3DContainer* pNode) {
   if (!pNode || m_listContainer.AddTail(pNode) < 0) {

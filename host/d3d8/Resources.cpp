@@ -7,6 +7,14 @@
 
 namespace host::d3d8 {
 
+// GetDevice of every resource: the caller gets its own reference on the device.
+static HRESULT HandOutDevice(Device* device, IDirect3DDevice8** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  device->AddRef();
+  *out = device;
+  return D3D_OK;
+}
+
 UINT TexelBytes(D3DFORMAT format) {
   switch (format) {
     case D3DFMT_A8R8G8B8:
@@ -147,12 +155,7 @@ VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, 
 }
 VertexBuffer::~VertexBuffer() { device_->Release(); }
 
-HRESULT VertexBuffer::GetDevice(IDirect3DDevice8** out) {
-  if (!out) return D3DERR_INVALIDCALL;
-  device_->AddRef();
-  *out = device_;
-  return D3D_OK;
-}
+HRESULT VertexBuffer::GetDevice(IDirect3DDevice8** out) { return HandOutDevice(device_, out); }
 
 HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
   return LockRange(bytes_, offset, size, data);
@@ -172,12 +175,7 @@ IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT for
 }
 IndexBuffer::~IndexBuffer() { device_->Release(); }
 
-HRESULT IndexBuffer::GetDevice(IDirect3DDevice8** out) {
-  if (!out) return D3DERR_INVALIDCALL;
-  device_->AddRef();
-  *out = device_;
-  return D3D_OK;
-}
+HRESULT IndexBuffer::GetDevice(IDirect3DDevice8** out) { return HandOutDevice(device_, out); }
 
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
   return LockRange(bytes_, offset, size, data);
@@ -211,12 +209,7 @@ Texture::~Texture() {
   device_->Release();
 }
 
-HRESULT Texture::GetDevice(IDirect3DDevice8** out) {
-  if (!out) return D3DERR_INVALIDCALL;
-  device_->AddRef();
-  *out = device_;
-  return D3D_OK;
-}
+HRESULT Texture::GetDevice(IDirect3DDevice8** out) { return HandOutDevice(device_, out); }
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
   if (!desc || level >= levels_.size()) return D3DERR_INVALIDCALL;
@@ -299,12 +292,7 @@ HRESULT Surface::UnlockRect() { return texture_->UnlockRect(level_); }
 RenderTarget::RenderTarget(Device* device) : device_(device) { device_->AddRef(); }
 RenderTarget::~RenderTarget() { device_->Release(); }
 
-HRESULT RenderTarget::GetDevice(IDirect3DDevice8** out) {
-  if (!out) return D3DERR_INVALIDCALL;
-  device_->AddRef();
-  *out = device_;
-  return D3D_OK;
-}
+HRESULT RenderTarget::GetDevice(IDirect3DDevice8** out) { return HandOutDevice(device_, out); }
 
 HRESULT RenderTarget::GetDesc(D3DSURFACE_DESC* desc) {
   if (!desc) return D3DERR_INVALIDCALL;
