@@ -6,6 +6,7 @@
 #include "3DEngine.h"
 #include "3DMath.h"
 #include "3DObjectIndex.h"
+#include "3DPrimitives.h"
 #include "3DTexture.h"
 #include "Log.h"
 #include "ResultCodes.h"
@@ -339,7 +340,9 @@ HRESULT C3DObjectPrivate::ReleaseTexture(int iGroup, int iStage) {
   return K_OK;
 }
 
-HRESULT C3DObjectPrivate::MakePrimitive(DWORD, const void*) { return K_FAIL; }
+HRESULT C3DObjectPrivate::MakePrimitive(DWORD dwType, const void* pParameters) {
+  return BuildPrimitive(this, dwType, pParameters);
+}
 
 HRESULT C3DObjectPrivate::Merge(C3DObject** ppObjects, int nCount, const WCHAR* szTextureFolder) {
   if (Release() < 0) return K_FAIL;

@@ -61,8 +61,9 @@ class C3DObjectPrivate : public C3DObject {
   C3DTexture* GetTexture(int iGroup, int iStage) override;
   HRESULT ReleaseTextures(int iStage) override;
   HRESULT ReleaseTexture(int iGroup, int iStage) override;
-  // One of the ten shapes, replacing the geometry; 0x80000001 for another type. The builders
-  // are not in the engine yet: every type answers 0x80000001 and leaves the mesh as it was.
+  // One of the ten shapes, replacing the geometry (records in 3DPrimitives.h); 0x80000001 for
+  // another type, a null record or refused counts (the mesh as it was) and for a mesh that
+  // could not be created.
   HRESULT MakePrimitive(DWORD dwType, const void* pParameters) override;
   HRESULT Merge(C3DObject** ppObjects, int nCount, const WCHAR* szTextureFolder) override;
   HRESULT MakeNormalsObject(C3DObject** ppObjects, int nCount, float fLength, DWORD dwColor) override;

@@ -3,7 +3,9 @@
 #include <new>
 
 #include "3DEngine.h"
+#include "d3d8/3DEngineDX81.h"
 #include "dsound/AudioEngineDX81.h"
+#include "gl/3DEngineGL.h"
 #include "network/NetworkEngineOS.h"
 #include "Modules.h"
 #include "ResultCodes.h"
@@ -13,8 +15,12 @@ namespace {
 
 // The back ends join these callbacks as they are built; until then a module cannot be
 // created and the world's load says so.
-void* CreateRendererDX81(SharedInfos*) { return nullptr; }
-void* CreateRendererGL(SharedInfos*) { return nullptr; }
+void* CreateRendererDX81(SharedInfos* si) {
+  return static_cast<C3DEngine*>(new (std::nothrow) C3DEngineDX81(si));
+}
+void* CreateRendererGL(SharedInfos* si) {
+  return static_cast<C3DEngine*>(new (std::nothrow) C3DEngineGL(si));
+}
 void* CreateAudioDX81(SharedInfos* si) { return static_cast<CAudioEngine*>(new (std::nothrow) CAudioEngineDX81(si)); }
 void* CreateNetworkOS(SharedInfos* si) {
   return static_cast<CNetworkEngine*>(new (std::nothrow) CNetworkEngineOS(si));

@@ -32,7 +32,9 @@ bool ReadSurface(IDirect3DSurface8* surface, Image* image) {
     image->width = UINT(target->Owner()->TargetWidth());
     image->height = UINT(target->Owner()->TargetHeight());
     image->rgba = target->Owner()->ReadTarget();
-    return true;
+    // The back buffer is X8R8G8B8: whatever alpha the GL framebuffer holds is not part of it.
+    for (size_t i = 3; i < image->rgba.size(); i += 4) image->rgba[i] = 255;
+    return image->rgba.size() == size_t(image->width) * image->height * 4;
   }
   auto* level = dynamic_cast<host::d3d8::Surface*>(surface);
   if (!level) return false;

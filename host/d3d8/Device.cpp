@@ -20,6 +20,12 @@ static DWORD AsBits(float f) {
   return bits;
 }
 
+// A window waits for the display only with the vsync copy; full screen unless immediate.
+static int SwapInterval(const D3DPRESENT_PARAMETERS& p) {
+  if (p.Windowed) return p.SwapEffect == D3DSWAPEFFECT_COPY_VSYNC ? 1 : 0;
+  return p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
+}
+
 static D3DMATRIX Identity() {
   D3DMATRIX m = {};
   m._11 = m._22 = m._33 = m._44 = 1.0f;
@@ -41,16 +47,14 @@ Device::Device(Direct3D* d3d, HWND window, void* context,
   // destroys its window before making the next one.
   SDL_GL_LoadLibrary(nullptr);
   MakeCurrent();
-  SDL_GL_SetSwapInterval(params_.FullScreen_PresentationInterval ==
-                                 D3DPRESENT_INTERVAL_IMMEDIATE
-                             ? 0
-                             : 1);
+  SDL_GL_SetSwapInterval(SwapInterval(params_));
   SetDefaults();
 }
 
 Device::~Device() {
   MakeCurrent();
   for (auto& entry : programs_) gl::DeleteProgram(entry.second.name);
+  if (presentTexture_) glDeleteTextures(1, &presentTexture_);
   SDL_GL_MakeCurrent(Window(), nullptr);
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   SDL_GL_UnloadLibrary();
@@ -147,7 +151,7 @@ HRESULT Device::GetDirect3D(IDirect3D8** out) {
 
 HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {
   if (!caps) return D3DERR_INVALIDCALL;
-  FillCaps(D3DDEVTYPE_HAL, caps);
+  FillCaps(type_, caps);
   return D3D_OK;
 }
 
@@ -181,20 +185,88 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
   if (p.BackBufferCount == 0) p.BackBufferCount = 1;
   *params = p;
   params_ = p;
-  SDL_GL_SetSwapInterval(p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0
-                                                                                           : 1);
+  SDL_GL_SetSwapInterval(SwapInterval(p));
   inScene_ = false;
   SetDefaults();
   return D3D_OK;
 }
 
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
+  auto& queue = Scripted().present;
+  if (!queue.empty()) {
+    HRESULT answer = queue.front();
+    queue.pop_front();
+    if (FAILED(answer)) return answer;
+  }
   if (inScene_) return D3DERR_INVALIDCALL;
   SDL_Window* window = Window();
   if (!window) return D3DERR_INVALIDCALL;
   MakeCurrent();
+  StretchToWindow(window);
   SDL_GL_SwapWindow(window);
   return D3D_OK;
+}
+
+// D3D scales the back buffer to the window's client area. Here the back buffer is the lower
+// left corner of the window's GL buffer, so a window of another size (resized, or desktop full
+// screen at another resolution) gets that corner drawn over it in full.
+void Device::StretchToWindow(SDL_Window* window) {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window, &dw, &dh);
+  const int bw = TargetWidth(), bh = TargetHeight();
+  if (dw <= 0 || dh <= 0 || bw <= 0 || bh <= 0 || (dw == bw && dh == bh)) return;
+  // Only what lies inside the window's buffer was drawn.
+  const int cw = std::min(bw, dw), ch = std::min(bh, dh);
+  GLint program = 0, active = GL_TEXTURE0, bound = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  gl::UseProgram(0);
+  gl::ActiveTexture(GL_TEXTURE0);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  if (!presentTexture_) glGenTextures(1, &presentTexture_);
+  glBindTexture(GL_TEXTURE_2D, presentTexture_);
+  if (presentWidth_ != bw || presentHeight_ != bh) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bw, bh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    presentWidth_ = bw;
+    presentHeight_ = bh;
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glReadBuffer(GL_BACK);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, cw, ch);
+  for (GLenum cap : {GL_DEPTH_TEST, GL_STENCIL_TEST, GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE, GL_SCISSOR_TEST,
+                     GL_FOG, GL_LIGHTING, GL_COLOR_SUM})
+    glDisable(cap);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glViewport(0, 0, dw, dh);
+  for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+    glMatrixMode(mode);
+    glPushMatrix();
+    glLoadIdentity();
+  }
+  const float u = float(cw) / float(bw), v = float(ch) / float(bh);
+  glBegin(GL_TRIANGLE_STRIP);
+  glTexCoord2f(0, 0), glVertex2f(-1, -1);
+  glTexCoord2f(u, 0), glVertex2f(1, -1);
+  glTexCoord2f(0, v), glVertex2f(-1, 1);
+  glTexCoord2f(u, v), glVertex2f(1, 1);
+  glEnd();
+  for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+    glMatrixMode(mode);
+    glPopMatrix();
+  }
+  glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+  glPopAttrib();
+  gl::ActiveTexture(GLenum(active));
+  gl::UseProgram(GLuint(program));
+  ForgetGlState();
 }
 
 HRESULT Device::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** out) {
@@ -208,12 +280,19 @@ HRESULT Device::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8*
 HRESULT Device::GetRenderTarget(IDirect3DSurface8** out) { return GetBackBuffer(0, {}, out); }
 
 void Device::SetGammaRamp(DWORD, const D3DGAMMARAMP* ramp) {
+  if (!ramp) return;
+  gamma_ = *ramp;
+  gammaSet_ = true;
   // Displays without gamma (Xvfb, offscreen) refuse, which D3D does not report.
-  if (ramp && Window()) SDL_SetWindowGammaRamp(Window(), ramp->red, ramp->green, ramp->blue);
+  if (Window()) SDL_SetWindowGammaRamp(Window(), ramp->red, ramp->green, ramp->blue);
 }
 
 void Device::GetGammaRamp(D3DGAMMARAMP* ramp) {
   if (!ramp) return;
+  if (gammaSet_) {
+    *ramp = gamma_;
+    return;
+  }
   if (!Window() || SDL_GetWindowGammaRamp(Window(), ramp->red, ramp->green, ramp->blue) != 0) {
     for (int i = 0; i < 256; ++i) ramp->red[i] = ramp->green[i] = ramp->blue[i] = WORD(i * 257);
   }
@@ -257,6 +336,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
 HRESULT Device::BeginScene() {
   if (inScene_) return D3DERR_INVALIDCALL;
   inScene_ = true;
+  ForgetGlState();
   return D3D_OK;
 }
 

@@ -79,6 +79,8 @@ class Device final : public Counted<IDirect3DDevice8> {
   HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertex) override;
 
   void MakeCurrent();
+  // The type it was created as, which its caps report.
+  void SetDeviceType(D3DDEVTYPE type) { type_ = type; }
   int TargetWidth() const { return static_cast<int>(params_.BackBufferWidth); }
   int TargetHeight() const { return static_cast<int>(params_.BackBufferHeight); }
   // The back buffer as R, G, B, A rows, top row first.
@@ -112,6 +114,14 @@ class Device final : public Counted<IDirect3DDevice8> {
   IndexBuffer* indices_ = nullptr;
   UINT baseVertex_ = 0;
   bool inScene_ = false;
+  // The last ramp set: D3D answers it even where the display has no gamma.
+  D3DGAMMARAMP gamma_ = {};
+  bool gammaSet_ = false;
+  D3DDEVTYPE type_ = D3DDEVTYPE_HAL;
+  // Present stretches the back buffer over a window of another size through this texture.
+  unsigned int presentTexture_ = 0;
+  int presentWidth_ = 0, presentHeight_ = 0;
+  void StretchToWindow(SDL_Window* window);
   StateBlock* recording_ = nullptr;
   std::map<DWORD, StateBlock> blocks_;
   DWORD nextBlock_ = 1;
@@ -123,6 +133,43 @@ class Device final : public Counted<IDirect3DDevice8> {
   };
   // Keyed by the stage states the generated source depends on.
   std::map<std::vector<DWORD>, Program> programs_;
+  // What the draws last gave GL, so that a run of draws with the same states sends them once.
+  // Anything else that touches GL between scenes makes it stale: BeginScene drops it.
+  struct GlCache {
+    bool valid = false;
+    DWORD renderStates[kRenderStates];
+    bool depthStencil;
+    bool transformsValid = false;
+    bool pretransformed;
+    int targetWidth, targetHeight;
+    D3DMATRIX world, view, projection;
+    D3DVIEWPORT8 viewport;
+    bool lighting;
+    bool programValid = false;
+    DWORD stageStates[kStages][kStageStates];
+    bool textured[kStages];
+    DWORD alphaFunc;
+    bool specular;
+    bool lit;
+    const Program* program;
+    DWORD tfactor, alphaRef;
+    // The GL texture bound on each unit; rebinding even the same one makes the GL check
+    // every sampler again.
+    bool bindingsValid = false;
+    unsigned int bound[kStages];
+  };
+  GlCache glCache_;
+  // Binds the program and sends its uniforms when they differ from the last ones sent.
+  void UseProgram(const Program& program);
+
+ public:
+  // The next draw sends every state to GL again.
+  void ForgetGlState() {
+    glCache_.valid = false;
+    glCache_.transformsValid = false;
+    glCache_.programValid = false;
+    glCache_.bindingsValid = false;
+  }
 };
 
 }  // namespace host::d3d8

@@ -122,6 +122,12 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD 
   *out = nullptr;
   if (!params || adapter != 0) return D3DERR_INVALIDCALL;
   if (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF) return D3DERR_NOTAVAILABLE;
+  // Exactly one way of processing vertices must be asked for.
+  DWORD processing = flags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                              D3DCREATE_MIXED_VERTEXPROCESSING);
+  if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
+      processing != D3DCREATE_MIXED_VERTEXPROCESSING)
+    return D3DERR_INVALIDCALL;
   if (Scripted().createDevice) {
     HRESULT scripted = Scripted().createDevice(type, flags);
     if (FAILED(scripted)) return scripted;
@@ -145,14 +151,16 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD 
     return D3DERR_NOTAVAILABLE;
   }
   *params = p;
-  *out = new Device(this, hWnd, context, p);
+  Device* device = new Device(this, hWnd, context, p);
+  device->SetDeviceType(type);
+  *out = device;
   return D3D_OK;
 }
 
 }  // namespace host::d3d8
 
 IDirect3D8* WINAPI Direct3DCreate8(UINT sdkVersion) {
-  if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+  if (sdkVersion != D3D_SDK_VERSION || host::d3d8::Scripted().failCreate) return nullptr;
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   return new host::d3d8::Direct3D();
 }
@@ -171,6 +179,12 @@ void ScriptDeviceReset(std::vector<HRESULT> answers) {
 void ScriptCreateDevice(std::function<HRESULT(int, DWORD)> answer) {
   d3d8::Scripted().createDevice = std::move(answer);
 }
+
+void ScriptPresent(std::vector<HRESULT> answers) {
+  d3d8::Scripted().present.assign(answers.begin(), answers.end());
+}
+
+void FailDirect3DCreate(bool fail) { d3d8::Scripted().failCreate = fail; }
 
 void ClearDirect3DScripts() { d3d8::Scripted() = d3d8::Script(); }
 

@@ -27,6 +27,8 @@ void FillCaps(D3DDEVTYPE type, D3DCAPS8* caps);
 struct Script {
   std::deque<HRESULT> cooperativeLevel;
   std::deque<HRESULT> reset;
+  std::deque<HRESULT> present;
+  bool failCreate = false;
   std::function<HRESULT(int, DWORD)> createDevice;
 };
 Script& Scripted();

@@ -63,6 +63,20 @@ static GLenum StencilOp(DWORD op) {
 
 void Device::ApplyRenderStates() {
   const DWORD* rs = renderStates_;
+  // Clear opens every write mask, so the masks go out with every draw.
+  DWORD write = rs[D3DRS_COLORWRITEENABLE];
+  glColorMask(write & 1 ? GL_TRUE : GL_FALSE, write & 2 ? GL_TRUE : GL_FALSE,
+              write & 4 ? GL_TRUE : GL_FALSE, write & 8 ? GL_TRUE : GL_FALSE);
+  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  const bool stencil = rs[D3DRS_STENCILENABLE] && params_.EnableAutoDepthStencil;
+  glStencilMask(stencil ? rs[D3DRS_STENCILWRITEMASK] & 0xFF : 0xFF);
+  const bool depthStencil = params_.EnableAutoDepthStencil != FALSE;
+  if (glCache_.valid && glCache_.depthStencil == depthStencil &&
+      std::memcmp(glCache_.renderStates, rs, sizeof glCache_.renderStates) == 0)
+    return;
+  std::memcpy(glCache_.renderStates, rs, sizeof glCache_.renderStates);
+  glCache_.depthStencil = depthStencil;
+  glCache_.valid = true;
   bool depth = params_.EnableAutoDepthStencil && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
   if (depth) {
     glEnable(GL_DEPTH_TEST);
@@ -70,10 +84,6 @@ void Device::ApplyRenderStates() {
   } else {
     glDisable(GL_DEPTH_TEST);
   }
-  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-  DWORD write = rs[D3DRS_COLORWRITEENABLE];
-  glColorMask(write & 1 ? GL_TRUE : GL_FALSE, write & 2 ? GL_TRUE : GL_FALSE,
-              write & 4 ? GL_TRUE : GL_FALSE, write & 8 ? GL_TRUE : GL_FALSE);
   if (rs[D3DRS_ALPHABLENDENABLE]) {
     glEnable(GL_BLEND);
     glBlendFunc(Blend(rs[D3DRS_SRCBLEND]), Blend(rs[D3DRS_DESTBLEND]));
@@ -97,16 +107,14 @@ void Device::ApplyRenderStates() {
       glDisable(GL_CULL_FACE);
       break;
   }
-  if (rs[D3DRS_STENCILENABLE] && params_.EnableAutoDepthStencil) {
+  if (stencil) {
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(Compare(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF] & 0xFF),
                   rs[D3DRS_STENCILMASK] & 0xFF);
     glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]),
                 StencilOp(rs[D3DRS_STENCILPASS]));
-    glStencilMask(rs[D3DRS_STENCILWRITEMASK] & 0xFF);
   } else {
     glDisable(GL_STENCIL_TEST);
-    glStencilMask(0xFF);
   }
   glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
                                    : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
@@ -184,8 +192,28 @@ static void ApplyLighting(bool on, const D3DMATRIX& view, const std::map<DWORD, 
 // the upper: moving everything up by a fraction of a pixel makes GL pick the rows D3D picks.
 constexpr double kFillNudge = 1.0 / 128.0;
 
+static bool SameMatrix(const D3DMATRIX& a, const D3DMATRIX& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 void Device::ApplyTransforms(bool pretransformed) {
   int tw = TargetWidth(), th = TargetHeight();
+  GlCache& c = glCache_;
+  if (c.transformsValid && c.pretransformed == pretransformed && c.targetWidth == tw &&
+      c.targetHeight == th &&
+      (pretransformed ||
+       (SameMatrix(c.world, world_) && SameMatrix(c.view, view_) &&
+        SameMatrix(c.projection, projection_) &&
+        std::memcmp(&c.viewport, &viewport_, sizeof viewport_) == 0)))
+    return;
+  c.transformsValid = true;
+  c.pretransformed = pretransformed;
+  c.targetWidth = tw;
+  c.targetHeight = th;
+  c.world = world_;
+  c.view = view_;
+  c.projection = projection_;
+  c.viewport = viewport_;
   if (pretransformed) {
     // Screen pixels; D3D8 puts pixel centres on integers, GL on halves.
     glViewport(0, 0, tw, th);
@@ -313,9 +341,23 @@ static std::string StageSource(const DWORD stages[kStages][kStageStates],
   return s;
 }
 
-static unsigned int Compile(const std::string& source) {
-  GLuint shader = gl::CreateShader(GL_FRAGMENT_SHADER);
-  const char* text = source.c_str();
+// Unlit draws pass the vertex through as the fixed pipeline would. A program with a vertex
+// stage of its own spares the GL from pairing the fragment stage with a generated one at
+// every draw, which costs more than the draw.
+static const char kPassVertices[] =
+    "#version 120\n"
+    "void main() {\n"
+    "  gl_Position = ftransform();\n"
+    "  gl_FrontColor = gl_Color;\n"
+    "  gl_FrontSecondaryColor = gl_SecondaryColor;\n"
+    "  gl_TexCoord[0] = gl_MultiTexCoord0;\n"
+    "  gl_TexCoord[1] = gl_MultiTexCoord1;\n"
+    "  gl_TexCoord[2] = gl_MultiTexCoord2;\n"
+    "  gl_TexCoord[3] = gl_MultiTexCoord3;\n"
+    "}\n";
+
+static GLuint CompileStage(GLenum type, const char* text) {
+  GLuint shader = gl::CreateShader(type);
   gl::ShaderSource(shader, 1, &text, nullptr);
   gl::CompileShader(shader);
   GLint ok = 0;
@@ -327,10 +369,21 @@ static unsigned int Compile(const std::string& source) {
     gl::DeleteShader(shader);
     return 0;
   }
+  return shader;
+}
+
+// The fragment program, with the pass-through vertex stage unless the draw is lit.
+static unsigned int Compile(const std::string& source, bool lit) {
+  GLuint shader = CompileStage(GL_FRAGMENT_SHADER, source.c_str());
+  if (!shader) return 0;
+  GLuint vertices = lit ? 0 : CompileStage(GL_VERTEX_SHADER, kPassVertices);
   GLuint program = gl::CreateProgram();
   gl::AttachShader(program, shader);
+  if (vertices) gl::AttachShader(program, vertices);
   gl::LinkProgram(program);
   gl::DeleteShader(shader);
+  if (vertices) gl::DeleteShader(vertices);
+  GLint ok = 0;
   gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
   if (!ok) {
     gl::DeleteProgram(program);
@@ -355,27 +408,56 @@ static GLenum Address(DWORD a) {
 
 void Device::ApplyStages() {
   bool textured[kStages] = {};
+  GlCache& cache = glCache_;
+  if (!cache.bindingsValid) {
+    for (unsigned int& name : cache.bound) name = ~0u;
+    cache.bindingsValid = true;
+  }
   for (int i = 0; i < kStages; ++i) {
-    gl::ActiveTexture(GL_TEXTURE0 + i);
     auto* texture = static_cast<Texture*>(textures_[i]);
     if (!texture || stageStates_[i][D3DTSS_COLOROP] == D3DTOP_DISABLE) {
-      glBindTexture(GL_TEXTURE_2D, 0);
+      if (cache.bound[i] != 0) {
+        gl::ActiveTexture(GL_TEXTURE0 + i);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        cache.bound[i] = 0;
+      }
       continue;
     }
     textured[i] = true;
-    texture->Bind();
+    gl::ActiveTexture(GL_TEXTURE0 + i);
+    if (texture->Name() == 0 || texture->Dirty() || cache.bound[i] != texture->Name()) {
+      const bool made = texture->Name() == 0;
+      unsigned int name = texture->Bind();
+      // A new GL name may be one a deleted texture had: no unit can still hold it.
+      if (made)
+        for (unsigned int& other : cache.bound)
+          if (other == name) other = ~0u;
+      cache.bound[i] = name;
+    }
     const DWORD* ts = stageStates_[i];
     bool linearMin = ts[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
     GLenum min = linearMin ? GL_LINEAR : GL_NEAREST;
-    if (ts[D3DTSS_MIPFILTER] == D3DTEXF_POINT)
-      min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    else if (ts[D3DTSS_MIPFILTER] >= D3DTEXF_LINEAR)
-      min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(min));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                    ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLint(Address(ts[D3DTSS_ADDRESSU])));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLint(Address(ts[D3DTSS_ADDRESSV])));
+    // With one level there is nothing to filter between: the plain filters sample the same
+    // texels without working out a level per pixel.
+    if (texture->Levels().size() > 1) {
+      if (ts[D3DTSS_MIPFILTER] == D3DTEXF_POINT)
+        min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+      else if (ts[D3DTSS_MIPFILTER] >= D3DTEXF_LINEAR)
+        min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+    Texture::Sampler sampler;
+    sampler.valid = true;
+    sampler.minFilter = GLint(min);
+    sampler.magFilter = ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    sampler.wrapS = GLint(Address(ts[D3DTSS_ADDRESSU]));
+    sampler.wrapT = GLint(Address(ts[D3DTSS_ADDRESSV]));
+    sampler.border = ts[D3DTSS_BORDERCOLOR];
+    if (texture->appliedSampler == sampler) continue;
+    texture->appliedSampler = sampler;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampler.minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampler.magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, sampler.wrapS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, sampler.wrapT);
     float border[4] = {((ts[D3DTSS_BORDERCOLOR] >> 16) & 0xFF) / 255.0f,
                        ((ts[D3DTSS_BORDERCOLOR] >> 8) & 0xFF) / 255.0f,
                        (ts[D3DTSS_BORDERCOLOR] & 0xFF) / 255.0f,
@@ -386,10 +468,19 @@ void Device::ApplyStages() {
   DWORD alphaFunc = renderStates_[D3DRS_ALPHATESTENABLE] ? renderStates_[D3DRS_ALPHAFUNC]
                                                          : DWORD(D3DCMP_ALWAYS);
   bool specular = renderStates_[D3DRS_SPECULARENABLE] && (fvf_ & D3DFVF_SPECULAR);
+  bool lit = renderStates_[D3DRS_LIGHTING] && (fvf_ & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW;
+  GlCache& c = glCache_;
+  if (c.programValid && c.alphaFunc == alphaFunc && c.specular == specular && c.lit == lit &&
+      std::memcmp(c.textured, textured, sizeof c.textured) == 0 &&
+      std::memcmp(c.stageStates, stageStates_, sizeof c.stageStates) == 0) {
+    UseProgram(*c.program);
+    return;
+  }
   std::vector<DWORD> key;
   key.reserve(kStages * 10 + 2);
   key.push_back(alphaFunc);
   key.push_back(specular);
+  key.push_back(lit);
   for (int i = 0; i < kStages; ++i) {
     const DWORD* ts = stageStates_[i];
     key.push_back(ts[D3DTSS_COLOROP]);
@@ -403,21 +494,37 @@ void Device::ApplyStages() {
   auto found = programs_.find(key);
   if (found == programs_.end()) {
     Program made;
-    made.name = Compile(StageSource(stageStates_, textured, alphaFunc, specular));
+    made.name = Compile(StageSource(stageStates_, textured, alphaFunc, specular), lit);
     if (made.name) {
       made.tfactor = gl::GetUniformLocation(made.name, "tfactor");
       made.alphaRef = gl::GetUniformLocation(made.name, "alphaRef");
     }
     found = programs_.emplace(std::move(key), made).first;
   }
-  const Program& program = found->second;
+  c.programValid = true;
+  c.alphaFunc = alphaFunc;
+  c.specular = specular;
+  c.lit = lit;
+  std::memcpy(c.textured, textured, sizeof c.textured);
+  std::memcpy(c.stageStates, stageStates_, sizeof c.stageStates);
+  c.program = nullptr;  // a new program: its uniforms go out
+  UseProgram(found->second);
+}
+
+void Device::UseProgram(const Program& program) {
+  GlCache& c = glCache_;
+  DWORD f = renderStates_[D3DRS_TEXTUREFACTOR];
+  DWORD ref = renderStates_[D3DRS_ALPHAREF] & 0xFF;
+  if (c.program == &program && c.tfactor == f && c.alphaRef == ref) return;
   gl::UseProgram(program.name);
   if (program.name) {
-    DWORD f = renderStates_[D3DRS_TEXTUREFACTOR];
     gl::Uniform4f(program.tfactor, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f,
                   (f & 0xFF) / 255.0f, (f >> 24) / 255.0f);
-    gl::Uniform1f(program.alphaRef, float(renderStates_[D3DRS_ALPHAREF] & 0xFF));
+    gl::Uniform1f(program.alphaRef, float(ref));
   }
+  c.program = &program;
+  c.tfactor = f;
+  c.alphaRef = ref;
 }
 
 // ---- draws --------------------------------------------------------------------------------
@@ -491,7 +598,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices,
     at += 12;
   } else {
     glDisableClientState(GL_NORMAL_ARRAY);
-    glNormal3f(0, 0, 0);
+    // Only lighting reads the normal.
+    if (!pretransformed && renderStates_[D3DRS_LIGHTING]) glNormal3f(0, 0, 0);
   }
   if (fvf_ & D3DFVF_PSIZE) at += 4;
   if (fvf_ & D3DFVF_DIFFUSE) {

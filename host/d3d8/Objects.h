@@ -137,6 +137,20 @@ class Texture final : public Counted<IDirect3DTexture8> {
   // The GL texture with every level uploaded when it changed.
   unsigned int Bind();
   void MarkDirty() { dirty_ = true; }
+  // 0 until the first Bind makes the GL texture.
+  unsigned int Name() const { return name_; }
+  bool Dirty() const { return dirty_; }
+  // The sampler parameters last given to the GL texture, so unchanged ones are not sent again.
+  struct Sampler {
+    bool valid = false;
+    int minFilter, magFilter, wrapS, wrapT;
+    DWORD border;
+    bool operator==(const Sampler& o) const {
+      return valid == o.valid && minFilter == o.minFilter && magFilter == o.magFilter && wrapS == o.wrapS &&
+             wrapT == o.wrapT && border == o.border;
+    }
+  };
+  Sampler appliedSampler;
 
  private:
   Device* device_;

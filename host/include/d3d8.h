@@ -42,9 +42,13 @@ typedef DWORD D3DCOLOR;  // A in the top byte: B, G, R, A in memory
               (((DWORD)(g) & 0xFF) << 8) | ((DWORD)(b) & 0xFF)))
 #define D3DCOLOR_XRGB(r, g, b) D3DCOLOR_ARGB(0xFF, r, g, b)
 
+// Shared with the DirectSound header: whichever comes first defines it.
+#ifndef D3DVECTOR_DEFINED
+#define D3DVECTOR_DEFINED
 typedef struct _D3DVECTOR {
   float x, y, z;
 } D3DVECTOR;
+#endif
 
 typedef struct _D3DCOLORVALUE {
   float r, g, b, a;

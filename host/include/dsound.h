@@ -134,11 +134,15 @@ inline constexpr GUID DS3DALG_HRTF_LIGHT = {0xC2413342, 0x1C1B, 0x11D2,
 
 // ---- structures ---------------------------------------------------------------------------
 typedef float D3DVALUE;
+// Shared with the Direct3D header: whichever comes first defines it.
+#ifndef D3DVECTOR_DEFINED
+#define D3DVECTOR_DEFINED
 typedef struct _D3DVECTOR {
   float x;
   float y;
   float z;
 } D3DVECTOR;
+#endif
 typedef const D3DVECTOR* LPCD3DVECTOR;
 typedef D3DVECTOR* LPD3DVECTOR;
 

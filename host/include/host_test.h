@@ -21,6 +21,8 @@ void Reset();
 // restores the clock. Timers are due by GetTickCount, so a fixed tick count freezes them.
 void SetPerformanceCounter(std::function<int64_t()> counter);
 void SetTickCount(std::function<DWORD()> ticks);
+// Sleep hands its duration to this instead of sleeping; nullptr sleeps for real again.
+void SetSleep(std::function<void(DWORD milliseconds)> sleeper);
 
 // GetKeyState answers the forced state of a virtual key instead of SDL's keyboard.
 void ForceKeyState(int virtualKey, bool down);
@@ -112,8 +114,22 @@ void ScriptCooperativeLevel(std::vector<HRESULT> answers);
 void ScriptDeviceReset(std::vector<HRESULT> answers);
 void ScriptCreateDevice(std::function<HRESULT(int deviceType, DWORD behaviorFlags)> answer);
 void ClearDirect3DScripts();
+// Present answers these in order (then as the layer would); a failure presents nothing.
+void ScriptPresent(std::vector<HRESULT> answers);
+// While set, Direct3DCreate8 answers null, as on a machine without Direct3D.
+void FailDirect3DCreate(bool fail);
 
 // The device's back buffer as R, G, B, A bytes, top row first (read before Present).
 std::vector<BYTE> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height);
+
+}  // namespace host::test
+
+// ---- WGL pixel formats -------------------------------------------------------------------------
+namespace host::test {
+
+// DescribePixelFormat answers this descriptor for the one format instead of the host's RGBA
+// one, as a palette-based display would; null puts the host's back. Contexts are made as
+// before.
+void ForcePixelFormat(const PIXELFORMATDESCRIPTOR* descriptor);
 
 }  // namespace host::test

@@ -727,3 +727,6 @@ typedef WORD LANGID;
 // From the locale environment (LC_ALL, then LC_MESSAGES, then LANG): the Windows language id
 // of its language and region; 1033 (English, United States) when unknown or unset.
 LANGID GetSystemDefaultLangID(void);
+
+// ---- gdi32 / opengl32: pixel formats, palettes and WGL contexts -----------------------------
+#include <wingdi.h>

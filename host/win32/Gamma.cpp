@@ -183,6 +183,11 @@ int ReleaseDC(HWND, HDC hDC) {
   return 1;
 }
 
+HWND WindowFromDC(HDC hDC) {
+  host::DeviceContext* dc = host::FindDc(hDC);
+  return dc && host::FindWindowRecord(dc->window) ? dc->window : nullptr;
+}
+
 BOOL GetDeviceGammaRamp(HDC hDC, LPVOID lpRamp) {
   host::DeviceContext* dc = host::FindDc(hDC);
   if (!dc || !lpRamp) return FALSE;

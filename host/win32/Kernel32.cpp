@@ -19,6 +19,7 @@ namespace {
 
 std::function<int64_t()> g_counterHook;
 std::function<DWORD()> g_tickHook;
+std::function<void(DWORD)> g_sleepHook;
 thread_local DWORD g_lastError = 0;
 
 int64_t MonotonicNanoseconds() {
@@ -37,6 +38,7 @@ namespace test {
 
 void SetPerformanceCounter(std::function<int64_t()> counter) { g_counterHook = std::move(counter); }
 void SetTickCount(std::function<DWORD()> ticks) { g_tickHook = std::move(ticks); }
+void SetSleep(std::function<void(DWORD)> sleeper) { g_sleepHook = std::move(sleeper); }
 
 }  // namespace test
 
@@ -45,6 +47,7 @@ bool ClockIsInjected() { return g_tickHook != nullptr || g_counterHook != nullpt
 void ResetClockHooks() {
   g_counterHook = nullptr;
   g_tickHook = nullptr;
+  g_sleepHook = nullptr;
 }
 
 }  // namespace host
@@ -68,6 +71,10 @@ DWORD GetTickCount(void) {
 }
 
 void Sleep(DWORD dwMilliseconds) {
+  if (host::g_sleepHook) {
+    host::g_sleepHook(dwMilliseconds);
+    return;
+  }
   if (dwMilliseconds == 0) {
     sched_yield();
     return;

@@ -172,7 +172,7 @@ TEST_F(ObjectTest, CreatingAgainHandsBackTheOldGroupTextures) {
   renderer->ReleaseTexture(t);
 }
 
-TEST_F(ObjectTest, ProceduralShapesAreRefusedUntilTheirBuildersExist) {
+TEST_F(ObjectTest, ProceduralShapesRefuseANullRecordAndUnknownTypes) {
   RecordingObject* mesh = NewMesh();
   ASSERT_EQ(mesh->Create(1, 3, 3), K_OK);
   for (DWORD type : {0u, (DWORD)ePrimitiveSphere, (DWORD)ePrimitiveDisc, 11u})

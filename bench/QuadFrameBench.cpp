@@ -1,0 +1,195 @@
+// One frame of 1,000 textured screen quads, each its own mesh with the game's render flags
+// and one shared texture, through the Direct3D 8.1 renderer, against a plain OpenGL loop that
+// draws the same quads from client arrays in the same context. Both frames end with the
+// swap and a finish, so both pay for their pixels; the ratio (renderer / plain GL) should
+// stay at or under 2.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "3DEngine.h"
+#include "3DObject.h"
+#include "3DObjectIndex.h"
+#include "3DTexture.h"
+#include "RendererHarness.h"
+#include "SharedInfos.h"
+
+namespace {
+
+// Before main: the headless drivers, unless the caller chose others.
+const bool kHeadless = [] {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return true;
+}();
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kQuads = 1000;
+constexpr int kSide = 32;
+constexpr int kTexture = 64;
+constexpr DWORD kScreenMesh = 0x8010;
+constexpr DWORD kScreenTextured = 0x20C29;
+
+struct QuadVertex {
+  float x, y, z;
+  DWORD diffuse;  // D3DCOLOR: B, G, R, A in memory
+  float u, v;
+};
+
+// The quads of the frame: a grid that wraps over the window, so they overlap.
+std::vector<QuadVertex> QuadVertices() {
+  std::vector<QuadVertex> v;
+  v.reserve(kQuads * 4);
+  for (int q = 0; q < kQuads; ++q) {
+    float x = (float)((q * 23) % (kWidth - kSide));
+    float y = (float)((q * 17) % (kHeight - kSide));
+    DWORD colour = 0xFF000000u | (DWORD)((q * 40503u) & 0xFFFFFF);
+    v.push_back({x, y, 0, colour, 0, 0});
+    v.push_back({x + kSide, y, 0, colour, 1, 0});
+    v.push_back({x, y + kSide, 0, colour, 0, 1});
+    v.push_back({x + kSide, y + kSide, 0, colour, 1, 1});
+  }
+  return v;
+}
+
+std::vector<BYTE> TexturePixels() {
+  std::vector<BYTE> p((size_t)kTexture * kTexture * 4);
+  for (int i = 0; i < kTexture * kTexture; ++i) {
+    p[i * 4 + 0] = (BYTE)(i * 7);
+    p[i * 4 + 1] = (BYTE)(i * 13);
+    p[i * 4 + 2] = (BYTE)(i >> 4);
+    p[i * 4 + 3] = (BYTE)(128 + (i & 127));
+  }
+  return p;
+}
+
+const GLushort kCorners[6] = {0, 1, 2, 2, 1, 3};
+
+typedef void(APIENTRY* UseProgramProc)(GLuint);
+
+class Frames {
+ public:
+  Frames() {
+    if (!OpenRenderer(rw_, RendererKind::DX81, kWidth, kHeight)) abort();
+    C3DEngine* engine = rw_.engine;
+    engine->m_pSharedInfos->m_alphaSwitch.byCurrent = 1;
+    vertices_ = QuadVertices();
+    std::vector<BYTE> pixels = TexturePixels();
+    texture_ = engine->CreateTexture(1, 0x52);
+    if (!texture_ || texture_->MakeTextureFromRaw(kTexture, kTexture, 32, pixels.data(), nullptr) < 0) abort();
+    for (int q = 0; q < kQuads; ++q) {
+      C3DObject* o = engine->CreateObject(kScreenMesh, kScreenTextured);
+      if (!o || o->Create(1, 4, 6) < 0 || o->Lock() < 0) abort();
+      for (int k = 0; k < 4; ++k) {
+        const QuadVertex& v = vertices_[q * 4 + k];
+        o->SetVertex(k, v.x, v.y, v.z, v.diffuse, v.u, v.v, 0, 0, 0, 0);
+      }
+      for (int k = 0; k < 6; ++k) o->SetIndex(k, kCorners[k]);
+      o->SetGroup(0, 0, 4, 0, 6, 2, ePrimitiveTriangleList, eCullNone, -1);
+      o->Unlock(true);
+      if (o->SetGroupTexture(texture_, 0, 0) < 0) abort();
+      objects_.push_back(o);
+    }
+    // The reference's own texture of the same texels, in the same context.
+    engine->BeginFrame();
+    engine->EndFrame();
+    useProgram_ = reinterpret_cast<UseProgramProc>(SDL_GL_GetProcAddress("glUseProgram"));
+    if (!useProgram_) abort();
+    glGenTextures(1, &glTexture_);
+    glBindTexture(GL_TEXTURE_2D, glTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTexture, kTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  }
+  ~Frames() {
+    glDeleteTextures(1, &glTexture_);
+    for (C3DObject* o : objects_) rw_.engine->ReleaseObject(o);
+    rw_.engine->ReleaseTexture(texture_);
+    CloseRenderer(rw_);
+  }
+
+  void RendererFrame() {
+    C3DEngine* engine = rw_.engine;
+    if (engine->BeginFrame() < 0) abort();
+    for (C3DObject* o : objects_) o->Render();
+    engine->EndFrame();
+    glFinish();
+  }
+
+  // What a program drawing these quads straight on GL does: fixed-function texturing and
+  // blending and alpha test set once, then one client-array draw per quad.
+  void PlainFrame() {
+    useProgram_(0);
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kWidth, kHeight, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // The game's alpha flag tests alpha >= 1 as well as blending.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GEQUAL, 1.0f / 255.0f);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, glTexture_);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    for (int q = 0; q < kQuads; ++q) {
+      const QuadVertex* v = &vertices_[q * 4];
+      glVertexPointer(3, GL_FLOAT, sizeof(QuadVertex), &v->x);
+      glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(QuadVertex), &v->diffuse);
+      glTexCoordPointer(2, GL_FLOAT, sizeof(QuadVertex), &v->u);
+      glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kCorners);
+    }
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
+    glFinish();
+  }
+
+ private:
+  RendererWindow rw_;
+  std::vector<QuadVertex> vertices_;
+  C3DTexture* texture_ = nullptr;
+  std::vector<C3DObject*> objects_;
+  UseProgramProc useProgram_ = nullptr;
+  GLuint glTexture_ = 0;
+};
+
+void BM_QuadFrameAgainstPlainGL(benchmark::State& state) {
+  typedef std::chrono::steady_clock Clock;
+  Frames frames;
+  double plainUs = 0, rendererUs = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    frames.PlainFrame();
+    const Clock::time_point t1 = Clock::now();
+    frames.RendererFrame();
+    const Clock::time_point t2 = Clock::now();
+    plainUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    rendererUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  const double n = (double)state.iterations();
+  state.counters["plain_gl_us"] = plainUs / n;
+  state.counters["dx81_us"] = rendererUs / n;
+  state.counters["ratio"] = plainUs > 0 ? rendererUs / plainUs : 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_QuadFrameAgainstPlainGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,0 +1,120 @@
+// One interface frame of 1,000 textured, blended screen quads (each its own dynamic mesh, as
+// the game's elements are) drawn through the Direct3D 8.1 renderer and through the OpenGL
+// renderer, alternately in the same iterations. Each frame is cleared, drawn, presented and
+// finished (glFinish) so the rasteriser's work is inside the time. The ratio (Direct3D /
+// OpenGL) should stay at or under 1.3.
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include "3DEngine.h"
+#include "3DObject.h"
+#include "3DObjectIndex.h"
+#include "3DTexture.h"
+#include "RendererHarness.h"
+#include "SharedInfos.h"
+
+namespace {
+
+// Before main: the headless drivers, unless the caller chose others.
+const bool kHeadless = [] {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return true;
+}();
+
+constexpr int kWidth = 640, kHeight = 480, kQuads = 1000, kQuadSide = 16;
+constexpr DWORD kCreate = 0x28010;  // screen kind, 16-bit indices, dynamic
+constexpr DWORD kRender = 0x20C29;
+constexpr DWORD kTextureFlags2 = TEXTURE2_MIN_LINEAR | TEXTURE2_MAG_LINEAR | TEXTURE2_ALPHA_BLEND;
+
+// One renderer with the frame's texture and quads.
+struct QuadFrame {
+  RendererWindow rw;
+  C3DTexture* texture = nullptr;
+  std::vector<C3DObject*> quads;
+
+  bool Open(RendererKind kind) {
+    if (!OpenRenderer(rw, kind, kWidth, kHeight)) return false;
+    C3DEngine* engine = rw.engine;
+    engine->m_pSharedInfos->m_alphaSwitch.byCurrent = 1;
+    texture = engine->CreateTexture(0, kTextureFlags2);
+    if (!texture) return false;
+    std::vector<BYTE> raw(64 * 64 * 4);
+    for (int i = 0; i < 64 * 64; ++i) {
+      raw[i * 4 + 0] = (BYTE)(i * 7), raw[i * 4 + 1] = (BYTE)(i >> 4), raw[i * 4 + 2] = 0x80;
+      raw[i * 4 + 3] = (BYTE)(0x80 + (i & 0x7F));
+    }
+    if (texture->MakeTextureFromRaw(64, 64, 32, raw.data(), nullptr) < 0) return false;
+    for (int q = 0; q < kQuads; ++q) {
+      C3DObject* o = engine->CreateObject(kCreate, kRender);
+      if (!o) return false;
+      quads.push_back(o);
+      const float x = (float)((q * 37) % (kWidth - kQuadSide)), y = (float)((q * 53) % (kHeight - kQuadSide));
+      if (o->Create(1, 4, 6) < 0) return false;
+      o->Lock();
+      const DWORD colour = 0xC0000000u | (DWORD)(q * 2654435761u >> 8);
+      o->SetVertex(0, x, y, 0, colour, 0, 0, 0, 0, 0, 0);
+      o->SetVertex(1, x + kQuadSide, y, 0, colour, 1, 0, 0, 0, 0, 0);
+      o->SetVertex(2, x, y + kQuadSide, 0, colour, 0, 1, 0, 0, 0, 0);
+      o->SetVertex(3, x + kQuadSide, y + kQuadSide, 0, colour, 1, 1, 0, 0, 0, 0);
+      const DWORD order[6] = {0, 1, 2, 2, 1, 3};
+      for (int k = 0; k < 6; ++k) o->SetIndex(k, order[k]);
+      o->SetGroup(0, 0, 4, 0, 6, 2, ePrimitiveTriangleList, eCullNone, -1);
+      o->Unlock(true);
+      o->SetColor(colour);
+      if (o->SetGroupTexture(texture, 0, 0) < 0) return false;
+    }
+    return true;
+  }
+  void Close() {
+    if (rw.engine) {
+      for (C3DObject* o : quads) rw.engine->ReleaseObject(o);
+      if (texture) rw.engine->ReleaseTexture(texture);
+    }
+    quads.clear();
+    texture = nullptr;
+    CloseRenderer(rw);
+  }
+  void Draw() {
+    rw.engine->BeginFrame();
+    for (C3DObject* o : quads) o->Render();
+    rw.engine->EndFrame();
+    // Both renderers draw through GL: the frame is done when the current context is.
+    glFinish();
+  }
+};
+
+void BM_QuadFrameDX81AgainstGL(benchmark::State& state) {
+  QuadFrame d3d, gl;
+  if (!d3d.Open(RendererKind::DX81) || !gl.Open(RendererKind::GL)) {
+    state.SkipWithError("a renderer did not open");
+    d3d.Close();
+    gl.Close();
+    return;
+  }
+  typedef std::chrono::steady_clock Clock;
+  double d3dUs = 0, glUs = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    d3d.Draw();
+    const Clock::time_point t1 = Clock::now();
+    gl.Draw();
+    const Clock::time_point t2 = Clock::now();
+    d3dUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    glUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  const double n = (double)state.iterations();
+  state.counters["dx81_us"] = d3dUs / n;
+  state.counters["gl_us"] = glUs / n;
+  state.counters["ratio"] = glUs > 0 ? d3dUs / glUs : 0;
+  d3d.Close();
+  gl.Close();
+}
+
+}  // namespace
+
+BENCHMARK(BM_QuadFrameDX81AgainstGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,0 +1,33 @@
+// The shared pixel scenes on the OpenGL renderer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PixelScenes.h"
+
+namespace {
+
+class PixelScenesGL : public ::testing::TestWithParam<PixelScene> {};
+
+// Scenes that rely on what this renderer does differently on purpose.
+const char* Unsupported(const std::string& name) {
+  // A static mesh draws the display lists compiled at Unlock(true); the scene edits colours
+  // and unlocks with false.
+  if (name == "VertexColouredQuad") return "edits a static mesh and unlocks it without recording";
+  // Here the four words are sub-image, window size, luminance and mip level, not a rectangle.
+  if (name == "CopyFromScreenShowsTheFrame") return "passes CopyFromScreen a rectangle";
+  return nullptr;
+}
+
+TEST_P(PixelScenesGL, Draws) {
+  if (const char* why = Unsupported(GetParam().name)) GTEST_SKIP() << why;
+  RendererWindow rw;
+  ASSERT_TRUE(OpenRenderer(rw, RendererKind::GL, kPixelSceneSize, kPixelSceneSize));
+  GetParam().run(rw);
+  CloseRenderer(rw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PixelScenesGL, ::testing::ValuesIn(AllPixelScenes()),
+                         [](const ::testing::TestParamInfo<PixelScene>& info) { return std::string(info.param.name); });
+
+}  // namespace
