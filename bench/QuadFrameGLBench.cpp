@@ -1,8 +1,8 @@
-// One interface frame of 1,000 textured, blended screen quads (each its own dynamic mesh, as
-// the game's elements are) drawn through the Direct3D 8.1 renderer and through the OpenGL
-// renderer, alternately in the same iterations. Each frame is cleared, drawn, presented and
-// finished (glFinish) so the rasteriser's work is inside the time. The ratio (Direct3D /
-// OpenGL) should stay at or under 1.3.
+// The 1,000-quad frame of QuadFrameBench (textured screen quads, each its own mesh with the
+// game's render flags, one shared texture) drawn through the Direct3D 8.1 renderer and through
+// the OpenGL renderer, alternately in the same iterations. Each frame is cleared, drawn,
+// presented and finished (glFinish), so the rasteriser's work is inside the time. The ratio
+// (Direct3D / OpenGL) should stay at or under 1.3.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
@@ -26,10 +26,9 @@ const bool kHeadless = [] {
   return true;
 }();
 
-constexpr int kWidth = 640, kHeight = 480, kQuads = 1000, kQuadSide = 16;
-constexpr DWORD kCreate = 0x28010;  // screen kind, 16-bit indices, dynamic
-constexpr DWORD kRender = 0x20C29;
-constexpr DWORD kTextureFlags2 = TEXTURE2_MIN_LINEAR | TEXTURE2_MAG_LINEAR | TEXTURE2_ALPHA_BLEND;
+constexpr int kWidth = 640, kHeight = 480, kQuads = 1000, kSide = 32, kTexture = 64;
+constexpr DWORD kScreenMesh = 0x8010;       // screen kind, 16-bit indices
+constexpr DWORD kScreenTextured = 0x20C29;  // the render flags make it dynamic
 
 // One renderer with the frame's texture and quads.
 struct QuadFrame {
@@ -41,31 +40,31 @@ struct QuadFrame {
     if (!OpenRenderer(rw, kind, kWidth, kHeight)) return false;
     C3DEngine* engine = rw.engine;
     engine->m_pSharedInfos->m_alphaSwitch.byCurrent = 1;
-    texture = engine->CreateTexture(0, kTextureFlags2);
+    texture = engine->CreateTexture(1, 0x52);
     if (!texture) return false;
-    std::vector<BYTE> raw(64 * 64 * 4);
-    for (int i = 0; i < 64 * 64; ++i) {
-      raw[i * 4 + 0] = (BYTE)(i * 7), raw[i * 4 + 1] = (BYTE)(i >> 4), raw[i * 4 + 2] = 0x80;
-      raw[i * 4 + 3] = (BYTE)(0x80 + (i & 0x7F));
+    std::vector<BYTE> pixels((size_t)kTexture * kTexture * 4);
+    for (int i = 0; i < kTexture * kTexture; ++i) {
+      pixels[i * 4 + 0] = (BYTE)(i * 7), pixels[i * 4 + 1] = (BYTE)(i * 13), pixels[i * 4 + 2] = (BYTE)(i >> 4);
+      pixels[i * 4 + 3] = (BYTE)(128 + (i & 127));
     }
-    if (texture->MakeTextureFromRaw(64, 64, 32, raw.data(), nullptr) < 0) return false;
+    if (texture->MakeTextureFromRaw(kTexture, kTexture, 32, pixels.data(), nullptr) < 0) return false;
+    // A grid that wraps over the window, so the quads overlap.
     for (int q = 0; q < kQuads; ++q) {
-      C3DObject* o = engine->CreateObject(kCreate, kRender);
+      C3DObject* o = engine->CreateObject(kScreenMesh, kScreenTextured);
       if (!o) return false;
       quads.push_back(o);
-      const float x = (float)((q * 37) % (kWidth - kQuadSide)), y = (float)((q * 53) % (kHeight - kQuadSide));
+      const float x = (float)((q * 23) % (kWidth - kSide)), y = (float)((q * 17) % (kHeight - kSide));
+      const DWORD colour = 0xFF000000u | (DWORD)((q * 40503u) & 0xFFFFFF);
       if (o->Create(1, 4, 6) < 0) return false;
       o->Lock();
-      const DWORD colour = 0xC0000000u | (DWORD)(q * 2654435761u >> 8);
       o->SetVertex(0, x, y, 0, colour, 0, 0, 0, 0, 0, 0);
-      o->SetVertex(1, x + kQuadSide, y, 0, colour, 1, 0, 0, 0, 0, 0);
-      o->SetVertex(2, x, y + kQuadSide, 0, colour, 0, 1, 0, 0, 0, 0);
-      o->SetVertex(3, x + kQuadSide, y + kQuadSide, 0, colour, 1, 1, 0, 0, 0, 0);
+      o->SetVertex(1, x + kSide, y, 0, colour, 1, 0, 0, 0, 0, 0);
+      o->SetVertex(2, x, y + kSide, 0, colour, 0, 1, 0, 0, 0, 0);
+      o->SetVertex(3, x + kSide, y + kSide, 0, colour, 1, 1, 0, 0, 0, 0);
       const DWORD order[6] = {0, 1, 2, 2, 1, 3};
       for (int k = 0; k < 6; ++k) o->SetIndex(k, order[k]);
       o->SetGroup(0, 0, 4, 0, 6, 2, ePrimitiveTriangleList, eCullNone, -1);
       o->Unlock(true);
-      o->SetColor(colour);
       if (o->SetGroupTexture(texture, 0, 0) < 0) return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // compile it.
 #pragma once
 
+#include <unknwn.h>
 #include <windows.h>
 
 #include <cstddef>
@@ -11,6 +12,14 @@
 struct SharedInfos;
 struct PackerRecord;
 class C3DTexture;
+
+// What Prepare forwards to: an interface whose seventh operation takes four words.
+struct IShaderPrepareTarget : IUnknown {
+  virtual HRESULT Operation3() = 0;
+  virtual HRESULT Operation4() = 0;
+  virtual HRESULT Operation5() = 0;
+  virtual HRESULT Prepare(DWORD dwA, DWORD dwB, DWORD dwC, DWORD dwValue) = 0;
+};
 
 class C3DShader : public CRootObject {
  public:

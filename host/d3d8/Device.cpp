@@ -131,6 +131,7 @@ void Device::SetDefaults() {
   baseVertex_ = 0;
   delete recording_;
   recording_ = nullptr;
+  ForgetGlState();
 }
 
 // ---- lifecycle ----------------------------------------------------------------------------

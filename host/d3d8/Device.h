@@ -15,10 +15,29 @@ constexpr int kStages = 4;
 constexpr int kStageStates = 29;
 constexpr int kRenderStates = 256;
 
+// A block holds a few dozen entries and is applied at every draw of a mesh: a vector walked
+// in order costs less there than a tree. Recording replaces an entry already set.
+template <class Key, class Value>
+class FlatMap {
+ public:
+  Value& operator[](const Key& key) {
+    for (auto& entry : entries_)
+      if (entry.first == key) return entry.second;
+    entries_.emplace_back(key, Value{});
+    return entries_.back().second;
+  }
+  typename std::vector<std::pair<Key, Value>>::iterator begin() { return entries_.begin(); }
+  typename std::vector<std::pair<Key, Value>>::iterator end() { return entries_.end(); }
+  size_t size() const { return entries_.size(); }
+
+ private:
+  std::vector<std::pair<Key, Value>> entries_;
+};
+
 struct StateBlock {
-  std::map<DWORD, DWORD> renderStates;
-  std::map<std::pair<DWORD, DWORD>, DWORD> stageStates;
-  std::map<DWORD, IDirect3DBaseTexture8*> textures;  // not held, as D3D8 blocks do not
+  FlatMap<DWORD, DWORD> renderStates;
+  FlatMap<std::pair<DWORD, DWORD>, DWORD> stageStates;
+  FlatMap<DWORD, IDirect3DBaseTexture8*> textures;  // not held, as D3D8 blocks do not
 };
 
 class Direct3D;
@@ -129,8 +148,22 @@ class Device final : public Counted<IDirect3DDevice8> {
   DWORD nextPixelShader_ = 1;
   struct Program {
     unsigned int name = 0;
-    int tfactor = -1, alphaRef = -1;
+    int tfactor = -1, alphaRef = -1, fogColor = -1, fogParams = -1, pointParams = -1, pointRange = -1;
   };
+  // What a draw's program depends on besides the stages.
+  struct Shape {
+    DWORD alphaFunc;
+    DWORD fog;  // 0 none, D3DFOG_EXP, D3DFOG_EXP2, D3DFOG_LINEAR, or 4: the specular alpha
+    bool specular, lit, pretransformed, pointScale;
+    bool operator==(const Shape& o) const {
+      return alphaFunc == o.alphaFunc && fog == o.fog && specular == o.specular && lit == o.lit &&
+             pretransformed == o.pretransformed && pointScale == o.pointScale;
+    }
+  };
+  Shape DrawShape() const;
+  // The render states the uniforms carry, and the viewport height point scaling uses.
+  static constexpr int kUniformStates = 13;
+  void UniformStates(DWORD out[kUniformStates]) const;
   // Keyed by the stage states the generated source depends on.
   std::map<std::vector<DWORD>, Program> programs_;
   // What the draws last gave GL, so that a run of draws with the same states sends them once.
@@ -148,11 +181,9 @@ class Device final : public Counted<IDirect3DDevice8> {
     bool programValid = false;
     DWORD stageStates[kStages][kStageStates];
     bool textured[kStages];
-    DWORD alphaFunc;
-    bool specular;
-    bool lit;
+    Shape shape;
     const Program* program;
-    DWORD tfactor, alphaRef;
+    DWORD uniforms[kUniformStates];
     // The GL texture bound on each unit; rebinding even the same one makes the GL check
     // every sampler again.
     bool bindingsValid = false;

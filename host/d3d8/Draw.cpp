@@ -293,10 +293,11 @@ static std::string Operation(DWORD op, const std::string& a0, const std::string&
 
 // The program of the stages in use and the alpha test.
 static std::string StageSource(const DWORD stages[kStages][kStageStates],
-                               const bool textured[kStages], DWORD alphaFunc, bool specular) {
+                               const bool textured[kStages], DWORD alphaFunc, bool specular,
+                               DWORD fog) {
   std::string s = "#version 120\n";
   for (int i = 0; i < kStages; ++i) s += "uniform sampler2D Texture" + std::to_string(i) + ";\n";
-  s += "uniform vec4 tfactor;\nuniform float alphaRef;\n";
+  s += "uniform vec4 tfactor;\nuniform float alphaRef;\nuniform vec4 fogColor;\nuniform vec4 fogParams;\n";
   s += "void main() {\n  vec4 diffuse = gl_Color;\n  vec4 specular = gl_SecondaryColor;\n";
   s += "  vec4 current = diffuse;\n  vec4 temp = vec4(0.0);\n  vec4 tex;\n";
   for (int i = 0; i < kStages; ++i) {
@@ -321,6 +322,19 @@ static std::string StageSource(const DWORD stages[kStages][kStageStates],
     s += "  " + target + " = clamp(vec4(" + colour + ", " + alpha + "), 0.0, 1.0);\n";
   }
   if (specular) s += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
+  // Fog after the specular sum, before the alpha test; fogParams holds start, end, density.
+  if (fog) {
+    s += "  float d = gl_FogFragCoord;\n  float f = 1.0;\n";
+    switch (fog) {
+      case D3DFOG_EXP: s += "  f = exp(-fogParams.z * d);\n"; break;
+      case D3DFOG_EXP2: s += "  f = exp(-(fogParams.z * d) * (fogParams.z * d));\n"; break;
+      case D3DFOG_LINEAR:
+        s += "  if (fogParams.y != fogParams.x) f = (fogParams.y - d) / (fogParams.y - fogParams.x);\n";
+        break;
+      default: s += "  f = gl_SecondaryColor.a;\n"; break;
+    }
+    s += "  current.rgb = mix(fogColor.rgb, current.rgb, clamp(f, 0.0, 1.0));\n";
+  }
   // Alpha compares in D3D's 0..255 steps.
   const char* test = nullptr;
   switch (alphaFunc) {
@@ -341,20 +355,34 @@ static std::string StageSource(const DWORD stages[kStages][kStageStates],
   return s;
 }
 
-// Unlit draws pass the vertex through as the fixed pipeline would. A program with a vertex
-// stage of its own spares the GL from pairing the fragment stage with a generated one at
-// every draw, which costs more than the draw.
-static const char kPassVertices[] =
-    "#version 120\n"
-    "void main() {\n"
-    "  gl_Position = ftransform();\n"
-    "  gl_FrontColor = gl_Color;\n"
-    "  gl_FrontSecondaryColor = gl_SecondaryColor;\n"
-    "  gl_TexCoord[0] = gl_MultiTexCoord0;\n"
-    "  gl_TexCoord[1] = gl_MultiTexCoord1;\n"
-    "  gl_TexCoord[2] = gl_MultiTexCoord2;\n"
-    "  gl_TexCoord[3] = gl_MultiTexCoord3;\n"
-    "}\n";
+// The vertex stage of unlit draws (lit ones keep the fixed pipeline's lighting). It gives
+// pre-transformed vertices their w back from 1/w, so their attributes interpolate with
+// perspective as D3D's do; it sizes scaled points; its fog distance is the eye depth (the
+// screen depth for pre-transformed vertices).
+static std::string VertexSource(bool pretransformed, bool pointScale) {
+  std::string s = "#version 120\nuniform vec4 pointParams;\nuniform vec4 pointRange;\n";
+  s += "void main() {\n";
+  if (pretransformed) {
+    s += "  float w = gl_Vertex.w > 0.0 ? 1.0 / gl_Vertex.w : 1.0;\n";
+    s += "  gl_Position = gl_ModelViewProjectionMatrix * vec4(gl_Vertex.xyz, 1.0) * w;\n";
+    s += "  gl_FogFragCoord = gl_Vertex.z;\n";
+  } else {
+    s += "  gl_Position = ftransform();\n";
+    s += "  vec4 eye = gl_ModelViewMatrix * gl_Vertex;\n";
+    s += "  gl_FogFragCoord = abs(eye.z);\n";
+    if (pointScale) {
+      // Screen size = viewport height x size x sqrt(1 / (A + B d + C d^2)).
+      s += "  float d = length(eye.xyz);\n";
+      s += "  float k = pointParams.y + pointParams.z * d + pointParams.w * d * d;\n";
+      s += "  gl_PointSize = clamp(pointRange.z * pointParams.x * sqrt(1.0 / max(k, 1e-6)), "
+           "pointRange.x, pointRange.y);\n";
+    }
+  }
+  s += "  gl_FrontColor = gl_Color;\n  gl_FrontSecondaryColor = gl_SecondaryColor;\n";
+  for (int i = 0; i < kStages; ++i)
+    s += "  gl_TexCoord[" + std::to_string(i) + "] = gl_MultiTexCoord" + std::to_string(i) + ";\n";
+  return s + "}\n";
+}
 
 static GLuint CompileStage(GLenum type, const char* text) {
   GLuint shader = gl::CreateShader(type);
@@ -372,11 +400,11 @@ static GLuint CompileStage(GLenum type, const char* text) {
   return shader;
 }
 
-// The fragment program, with the pass-through vertex stage unless the draw is lit.
-static unsigned int Compile(const std::string& source, bool lit) {
+// The fragment program, with its vertex stage unless the draw is lit.
+static unsigned int Compile(const std::string& source, const std::string& vertexSource) {
   GLuint shader = CompileStage(GL_FRAGMENT_SHADER, source.c_str());
   if (!shader) return 0;
-  GLuint vertices = lit ? 0 : CompileStage(GL_VERTEX_SHADER, kPassVertices);
+  GLuint vertices = vertexSource.empty() ? 0 : CompileStage(GL_VERTEX_SHADER, vertexSource.c_str());
   GLuint program = gl::CreateProgram();
   gl::AttachShader(program, shader);
   if (vertices) gl::AttachShader(program, vertices);
@@ -465,22 +493,22 @@ void Device::ApplyStages() {
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
   }
   gl::ActiveTexture(GL_TEXTURE0);
-  DWORD alphaFunc = renderStates_[D3DRS_ALPHATESTENABLE] ? renderStates_[D3DRS_ALPHAFUNC]
-                                                         : DWORD(D3DCMP_ALWAYS);
-  bool specular = renderStates_[D3DRS_SPECULARENABLE] && (fvf_ & D3DFVF_SPECULAR);
-  bool lit = renderStates_[D3DRS_LIGHTING] && (fvf_ & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW;
+  const Shape shape = DrawShape();
+  // Scaled points take their size from the vertex stage.
+  if (shape.pointScale && !shape.lit)
+    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+  else
+    glDisable(GL_VERTEX_PROGRAM_POINT_SIZE);
   GlCache& c = glCache_;
-  if (c.programValid && c.alphaFunc == alphaFunc && c.specular == specular && c.lit == lit &&
-      std::memcmp(c.textured, textured, sizeof c.textured) == 0 &&
+  if (c.programValid && c.shape == shape && std::memcmp(c.textured, textured, sizeof c.textured) == 0 &&
       std::memcmp(c.stageStates, stageStates_, sizeof c.stageStates) == 0) {
     UseProgram(*c.program);
     return;
   }
   std::vector<DWORD> key;
-  key.reserve(kStages * 10 + 2);
-  key.push_back(alphaFunc);
-  key.push_back(specular);
-  key.push_back(lit);
+  key.reserve(kStages * 11 + 6);
+  key.insert(key.end(), {shape.alphaFunc, shape.fog, shape.specular, shape.lit, shape.pretransformed,
+                         shape.pointScale});
   for (int i = 0; i < kStages; ++i) {
     const DWORD* ts = stageStates_[i];
     key.push_back(ts[D3DTSS_COLOROP]);
@@ -494,50 +522,94 @@ void Device::ApplyStages() {
   auto found = programs_.find(key);
   if (found == programs_.end()) {
     Program made;
-    made.name = Compile(StageSource(stageStates_, textured, alphaFunc, specular), lit);
+    made.name = Compile(StageSource(stageStates_, textured, shape.alphaFunc, shape.specular, shape.fog),
+                        shape.lit ? std::string() : VertexSource(shape.pretransformed, shape.pointScale));
     if (made.name) {
       made.tfactor = gl::GetUniformLocation(made.name, "tfactor");
       made.alphaRef = gl::GetUniformLocation(made.name, "alphaRef");
+      made.fogColor = gl::GetUniformLocation(made.name, "fogColor");
+      made.fogParams = gl::GetUniformLocation(made.name, "fogParams");
+      made.pointParams = gl::GetUniformLocation(made.name, "pointParams");
+      made.pointRange = gl::GetUniformLocation(made.name, "pointRange");
     }
     found = programs_.emplace(std::move(key), made).first;
   }
   c.programValid = true;
-  c.alphaFunc = alphaFunc;
-  c.specular = specular;
-  c.lit = lit;
+  c.shape = shape;
   std::memcpy(c.textured, textured, sizeof c.textured);
   std::memcpy(c.stageStates, stageStates_, sizeof c.stageStates);
   c.program = nullptr;  // a new program: its uniforms go out
   UseProgram(found->second);
 }
 
+Device::Shape Device::DrawShape() const {
+  const DWORD* rs = renderStates_;
+  Shape shape;
+  shape.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS);
+  shape.specular = rs[D3DRS_SPECULARENABLE] && (fvf_ & D3DFVF_SPECULAR);
+  shape.pretransformed = (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  shape.lit = rs[D3DRS_LIGHTING] && !shape.pretransformed;
+  shape.pointScale = rs[D3DRS_POINTSCALEENABLE] && !shape.pretransformed;
+  shape.fog = 0;
+  if (rs[D3DRS_FOGENABLE]) {
+    // The table mode wins over the vertex mode; with neither, the vertices carry the factor
+    // in their specular alpha.
+    DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
+    if (mode == D3DFOG_EXP || mode == D3DFOG_EXP2 || mode == D3DFOG_LINEAR)
+      shape.fog = mode;
+    else if (fvf_ & D3DFVF_SPECULAR)
+      shape.fog = 4;
+  }
+  return shape;
+}
+
+void Device::UniformStates(DWORD out[kUniformStates]) const {
+  const D3DRENDERSTATETYPE states[] = {D3DRS_TEXTUREFACTOR, D3DRS_ALPHAREF,     D3DRS_FOGCOLOR,
+                                       D3DRS_FOGSTART,      D3DRS_FOGEND,       D3DRS_FOGDENSITY,
+                                       D3DRS_POINTSIZE,     D3DRS_POINTSIZE_MIN, D3DRS_POINTSIZE_MAX,
+                                       D3DRS_POINTSCALE_A,  D3DRS_POINTSCALE_B, D3DRS_POINTSCALE_C};
+  static_assert(sizeof states / sizeof states[0] == kUniformStates - 1, "uniform states");
+  for (int i = 0; i < kUniformStates - 1; ++i) out[i] = renderStates_[states[i]];
+  out[kUniformStates - 1] = viewport_.Height;
+}
+
 void Device::UseProgram(const Program& program) {
   GlCache& c = glCache_;
-  DWORD f = renderStates_[D3DRS_TEXTUREFACTOR];
-  DWORD ref = renderStates_[D3DRS_ALPHAREF] & 0xFF;
-  if (c.program == &program && c.tfactor == f && c.alphaRef == ref) return;
+  DWORD u[kUniformStates];
+  UniformStates(u);
+  if (c.program == &program && std::memcmp(c.uniforms, u, sizeof u) == 0) return;
   gl::UseProgram(program.name);
   if (program.name) {
-    gl::Uniform4f(program.tfactor, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f,
-                  (f & 0xFF) / 255.0f, (f >> 24) / 255.0f);
-    gl::Uniform1f(program.alphaRef, float(ref));
+    auto colour = [](int location, DWORD f) {
+      gl::Uniform4f(location, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
+                    (f >> 24) / 255.0f);
+    };
+    colour(program.tfactor, u[0]);
+    gl::Uniform1f(program.alphaRef, float(u[1] & 0xFF));
+    colour(program.fogColor, u[2]);
+    gl::Uniform4f(program.fogParams, AsFloat(u[3]), AsFloat(u[4]), AsFloat(u[5]), 0.0f);
+    gl::Uniform4f(program.pointParams, AsFloat(u[6]), AsFloat(u[9]), AsFloat(u[10]), AsFloat(u[11]));
+    gl::Uniform4f(program.pointRange, AsFloat(u[7]), AsFloat(u[8]), float(u[12]), 0.0f);
   }
   c.program = &program;
-  c.tfactor = f;
-  c.alphaRef = ref;
+  std::memcpy(c.uniforms, u, sizeof u);
 }
 
 // ---- draws --------------------------------------------------------------------------------
+// The vertices `count` primitives read; 0 for a type the layer cannot draw or a count whose
+// vertices no buffer could hold (the sums are made wide, so no count wraps to a small one).
 static UINT VerticesOf(D3DPRIMITIVETYPE type, UINT count, GLenum* mode) {
+  uint64_t n = count;
   switch (type) {
-    case D3DPT_POINTLIST: *mode = GL_POINTS; return count;
-    case D3DPT_LINELIST: *mode = GL_LINES; return count * 2;
-    case D3DPT_LINESTRIP: *mode = GL_LINE_STRIP; return count + 1;
-    case D3DPT_TRIANGLELIST: *mode = GL_TRIANGLES; return count * 3;
-    case D3DPT_TRIANGLESTRIP: *mode = GL_TRIANGLE_STRIP; return count + 2;
-    case D3DPT_TRIANGLEFAN: *mode = GL_TRIANGLE_FAN; return count + 2;
+    case D3DPT_POINTLIST: *mode = GL_POINTS; break;
+    case D3DPT_LINELIST: *mode = GL_LINES; n *= 2; break;
+    case D3DPT_LINESTRIP: *mode = GL_LINE_STRIP; n += 1; break;
+    case D3DPT_TRIANGLELIST: *mode = GL_TRIANGLES; n *= 3; break;
+    case D3DPT_TRIANGLESTRIP: *mode = GL_TRIANGLE_STRIP; n += 2; break;
+    case D3DPT_TRIANGLEFAN: *mode = GL_TRIANGLE_FAN; n += 2; break;
     default: return 0;
   }
+  return n > (1u << 28) ? 0 : UINT(n);
 }
 
 // Bytes of one vertex of a fixed-function format; 0 for a format the layer cannot draw.
@@ -590,7 +662,8 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices,
 
   const BYTE* at = vertices;
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, GLsizei(stride), at);
+  // Pre-transformed vertices hand their 1/w to the vertex stage.
+  glVertexPointer(pretransformed ? 4 : 3, GL_FLOAT, GLsizei(stride), at);
   at += pretransformed ? 16 : 12;
   if (fvf_ & D3DFVF_NORMAL) {
     glEnableClientState(GL_NORMAL_ARRAY);

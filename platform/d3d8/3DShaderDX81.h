@@ -6,14 +6,6 @@
 
 #include "3DShader.h"
 
-// What Prepare forwards to: an interface whose seventh operation takes four words.
-struct IShaderPrepareTarget : IUnknown {
-  virtual HRESULT Operation3() = 0;
-  virtual HRESULT Operation4() = 0;
-  virtual HRESULT Operation5() = 0;
-  virtual HRESULT Prepare(DWORD dwA, DWORD dwB, DWORD dwC, DWORD dwValue) = 0;
-};
-
 class C3DShaderDX81 : public C3DShader {
  public:
   explicit C3DShaderDX81(SharedInfos* pSharedInfos);

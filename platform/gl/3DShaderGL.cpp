@@ -8,7 +8,6 @@
 #include "Log.h"
 #include "Packer.h"
 // The interface Prepare forwards to is the one the Direct3D shader declares.
-#include "d3d8/3DShaderDX81.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 

@@ -8,8 +8,6 @@
 // - the alpha test discards alpha below 1/255 on Direct3D and is a no-op on OpenGL: the only
 //   texels below that are 0, blended over a quad that writes no depth, which looks the same;
 // - static OpenGL meshes draw the lists compiled at Unlock(true): every edit ends with it;
-// - CopyFromScreen takes (x, y, w, h) on Direct3D and (sub-image, window size, luminance,
-//   level) on OpenGL: the screen-copy scene passes each its own words for a full RGB copy;
 // - Direct3D puts pixel centres on whole coordinates, OpenGL half a pixel further on. Colour
 //   ramps and linear filtering therefore sample half a pixel apart, and an edge between a
 //   whole coordinate and the next half covers a pixel on one and not on the other. The scenes
@@ -158,7 +156,8 @@ bool TextureScaledUp(SceneBuilder& b) {
 
 bool ObjectColourTimesTexel(SceneBuilder& b) {
   C3DTexture* t = b.Texture(2, 2, kNearest, [](int x, int) { return x ? 0xFFFFFF80u : 0xFF80FFFFu; });
-  C3DObject* o = t ? b.Quad(8, 8, 56, 40, kTextured, t) : nullptr;
+  // The texel edge three quarters past a whole pixel, as above.
+  C3DObject* o = t ? b.Quad(8.75f, 8.75f, 56.75f, 40.75f, kTextured, t) : nullptr;
   if (!o) return false;
   o->SetColor(0xFF8040C0);
   if (b.engine->BeginFrame() < 0) return false;
@@ -340,8 +339,8 @@ bool ScreenCopy(SceneBuilder& b) {
   if (b.engine->BeginFrame() < 0) return false;
   red->Render();
   green->Render();
-  const HRESULT copied =
-      b.rw.kind == RendererKind::GL ? capture->CopyFromScreen(0, 0, 0, 0) : capture->CopyFromScreen(0, 0, kSide, kSide);
+  // Both copy the whole frame into the whole texture.
+  const HRESULT copied = capture->CopyFromScreen(0, 0, kSide, kSide);
   b.engine->EndFrame();
   if (copied < 0) return false;
   b.si->m_dwClearColor = 0xFF0000FF;

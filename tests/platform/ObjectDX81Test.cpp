@@ -500,6 +500,48 @@ TEST_F(ObjectDX81Test, TheRecordedFirstStageTakesTheObjectColourOrTheTexture) {
   }
 }
 
+TEST_F(ObjectDX81Test, TheRecordedBlockFollowsTheFlagsAndTheKind) {
+  SharedInfos* si = rw_.engine->m_pSharedInfos;
+  si->m_lightingSwitch.byCurrent = 1;
+  si->m_fPointSpriteMaxSize = 12.0f;
+  float twelve = 12.0f;
+  DWORD twelveBits;
+  std::memcpy(&twelveBits, &twelve, 4);
+  struct Case {
+    const char* name;
+    DWORD kind, flags;
+    D3DRENDERSTATETYPE state;
+    DWORD value;
+  } cases[] = {
+      {"material diffuse from the vertex", OBJECT_VERTEX_SCREEN, 0x20, D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+      {"material emissive from the material", OBJECT_VERTEX_SCREEN, 0x20, D3DRS_EMISSIVEMATERIALSOURCE,
+       D3DMCS_MATERIAL},
+      {"no material: the second colour", OBJECT_VERTEX_SCREEN, 0, D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR2},
+      {"alpha test with 0x2000", OBJECT_VERTEX_SCREEN, 0x2000, D3DRS_ALPHATESTENABLE, TRUE},
+      {"lighting with 0x02 and the switch", OBJECT_VERTEX_LIT, 0x02, D3DRS_LIGHTING, TRUE},
+      {"no lighting without 0x02", OBJECT_VERTEX_LIT, 0, D3DRS_LIGHTING, FALSE},
+      {"depth with 0x8000", OBJECT_VERTEX_LIT, 0x8000, D3DRS_ZENABLE, TRUE},
+      {"points never lit", OBJECT_VERTEX_POINT, 0x02, D3DRS_LIGHTING, FALSE},
+      {"points are sprites", OBJECT_VERTEX_POINT, 0, D3DRS_POINTSPRITEENABLE, TRUE},
+      {"points at the sprite size", OBJECT_VERTEX_POINT, 0, D3DRS_POINTSIZE, twelveBits},
+      {"points shade flat", OBJECT_VERTEX_POINT, 0, D3DRS_SHADEMODE, D3DSHADE_FLAT},
+      {"others shade smoothly", OBJECT_VERTEX_LIT2, 0, D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    C3DObjectDX81* o = Make(c.kind | OBJECT_INDEX16, c.flags);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->Create(1, 3, 3), 0);
+    ASSERT_EQ(o->RecordRenderState(), 0);
+    // Something else, then the block.
+    real_->SetRenderState(c.state, 0x5A5A5A5A);
+    o->ApplyRenderState();
+    DWORD v = 0;
+    real_->GetRenderState(c.state, &v);
+    EXPECT_EQ(v, c.value);
+  }
+}
+
 TEST_F(ObjectDX81Test, RecordingTwiceCapturesIntoTheSameBlock) {
   C3DObjectDX81* o = Quads(1, 0x400);
   ASSERT_NE(o, nullptr);
@@ -533,9 +575,15 @@ TEST_F(ObjectDX81Test, InvalidateAndRestoreRenewTheBlockAndKeepTheVertices) {
   EXPECT_EQ(p.x, 12.0f);
   EXPECT_EQ(p.y, 12.0f);
   o->Unlock(false);
-  // Through the engine, as a display change does.
+  // Through the engine, as a display change does: the block is made again, the vertices stay.
   ASSERT_EQ(rw_.engine->RestoreDisplayMode(true), 0);
   EXPECT_EQ(o->m_dwStateBlock, 0u);
+  spy_->calls.clear();
+  ASSERT_EQ(rw_.engine->SetDisplayMode(rw_.hWnd, 64, 48, false, 32, true), 0);
+  EXPECT_NE(o->m_dwStateBlock, 0u);
+  EXPECT_EQ(o->m_pVertexBuffer, buffer);
+  EXPECT_TRUE(spy_->Named("CreateVertexBuffer").empty());
+  EXPECT_TRUE(spy_->Named("CreateIndexBuffer").empty());
 }
 
 // ---- index buffers ------------------------------------------------------------------------

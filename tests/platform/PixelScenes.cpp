@@ -290,6 +290,71 @@ void CopyFromScreenShowsTheFrame(RendererWindow& rw) {
   EXPECT_EQ(Hex(s.At(30, 7)), "000000");
 }
 
+// A display change (every object invalidated, the device reset, every object restored)
+// leaves the meshes drawing as before.
+void DisplayChangeKeepsTheMeshes(RendererWindow& rw) {
+  Scene s(rw);
+  C3DTexture* t = s.Texture(2, 1, kNearest, [](int x, int) { return x ? 0xFF00FF00u : 0xFFFF0000u; });
+  ASSERT_NE(t, nullptr);
+  C3DObject* o = s.Quad(8, 8, 24, 24, kScreenTextured, t);
+  ASSERT_NE(o, nullptr);
+  o->SetColor(0xFFFFFF80);
+  C3DEngine* engine = rw.engine;
+  ASSERT_EQ(engine->RestoreDisplayMode(true), 0);
+  ASSERT_EQ(engine->SetDisplayMode(rw.hWnd, kPixelSceneSize, kPixelSceneSize, false, 32, true), 0);
+  ASSERT_TRUE(s.Begin());
+  o->Render();
+  s.End();
+  ASSERT_TRUE(s.HasFrame());
+  EXPECT_TRUE(Near(s.At(10, 12), 0xFF0000, 0));
+  EXPECT_TRUE(Near(s.At(20, 12), 0x00FF00, 0));
+  EXPECT_EQ(s.At(26, 12), kClear & 0xFFFFFF);
+}
+
+// A directional light behind the camera lights the side of a lit mesh that faces it and
+// leaves the other side dark; the vertex colour is the material's diffuse colour.
+void DirectionalLightLightsTheFacingSide(RendererWindow& rw) {
+  Scene s(rw);
+  SharedInfos* si = rw.engine->m_pSharedInfos;
+  si->m_lightingSwitch.byCurrent = 1;
+  si->m_dwAmbientColor = 0;
+  LightSettings& light = si->m_light[0];
+  light = LightSettings{};
+  light.bEnable = light.bConfiguredEnable = 1;
+  light.iType = 0;
+  light.fPosZ = -5000.0f;
+  light.fDiffuse = 1.0f;
+  si->m_light[1].bEnable = 0;
+  // Lit kind, 16-bit indices; lighting, light enable, material, recorded state.
+  C3DObject* o = rw.engine->CreateObject(0x8002, 0x423);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->Create(2, 8, 12), 0);
+  ASSERT_EQ(o->Lock(), 0);
+  const float facing[2] = {-1.0f, 1.0f};
+  for (int q = 0; q < 2; ++q) {
+    float x0 = q ? 0.5f : -3.0f, x1 = q ? 3.0f : -0.5f, nz = facing[q];
+    o->SetVertex(q * 4 + 0, x0, 1, 10, 0xFFFF0000, 0, 0, 0, 0, nz, 0);
+    o->SetVertex(q * 4 + 1, x1, 1, 10, 0xFFFF0000, 1, 0, 0, 0, nz, 0);
+    o->SetVertex(q * 4 + 2, x0, -1, 10, 0xFFFF0000, 0, 1, 0, 0, nz, 0);
+    o->SetVertex(q * 4 + 3, x1, -1, 10, 0xFFFF0000, 1, 1, 0, 0, nz, 0);
+    const DWORD corners[6] = {0, 1, 2, 2, 1, 3};
+    for (int k = 0; k < 6; ++k) o->SetIndex(q * 6 + k, corners[k]);
+    o->SetGroup(q, q * 4, 4, q * 6, 6, 2, ePrimitiveTriangleList, eCullNone, -1);
+  }
+  o->Unlock(true);
+  ASSERT_TRUE(s.Begin());
+  o->Render();
+  s.End();
+  rw.engine->ReleaseObject(o);
+  ASSERT_TRUE(s.HasFrame());
+  EXPECT_TRUE(Near(s.At(18, 32), 0xFF0000, 3)) << Hex(s.At(18, 32));
+  // The far side keeps at most a little ambient light.
+  const DWORD dark = s.At(45, 32);
+  EXPECT_LE(dark >> 16, 0x40u) << Hex(dark);
+  EXPECT_TRUE(Near(dark & 0xFFFF, 0, 3)) << Hex(dark);
+  EXPECT_EQ(s.At(32, 50), kClear & 0xFFFFFF);
+}
+
 }  // namespace
 
 const std::vector<PixelScene>& AllPixelScenes() {
@@ -303,6 +368,8 @@ const std::vector<PixelScene>& AllPixelScenes() {
       {"CullModes", CullModes},
       {"VertexColouredQuad", VertexColouredQuad},
       {"CopyFromScreenShowsTheFrame", CopyFromScreenShowsTheFrame},
+      {"DisplayChangeKeepsTheMeshes", DisplayChangeKeepsTheMeshes},
+      {"DirectionalLightLightsTheFacingSide", DirectionalLightLightsTheFacingSide},
   };
   return scenes;
 }

@@ -9,7 +9,6 @@
 #include "ResultCodes.h"
 #include "TempDir.h"
 #include "TextureGLContext.h"
-#include "d3d8/3DShaderDX81.h"
 #include "gl/3DShaderGL.h"
 
 namespace {
