@@ -455,6 +455,10 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
 }
 
 HRESULT Device::LightEnable(DWORD index, BOOL enable) {
+  if (recording_) {
+    recording_->lightsOn[index] = enable;
+    return D3D_OK;
+  }
   // D3D makes a default light for an index never set.
   if (!lights_.count(index)) {
     D3DLIGHT8 light = {};
@@ -464,6 +468,13 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
     lights_[index] = light;
   }
   lightsOn_[index] = enable != FALSE;
+  return D3D_OK;
+}
+
+HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
+  auto on = lightsOn_.find(index);
+  if (!enable || on == lightsOn_.end()) return D3DERR_INVALIDCALL;
+  *enable = on->second ? TRUE : FALSE;
   return D3D_OK;
 }
 
@@ -534,6 +545,7 @@ HRESULT Device::ApplyStateBlock(DWORD token) {
   for (auto& [state, value] : found->second.renderStates) renderStates_[state] = value;
   for (auto& [key, value] : found->second.stageStates) stageStates_[key.first][key.second] = value;
   for (auto& [stage, texture] : found->second.textures) SetTexture(stage, texture);
+  for (auto& [index, enable] : found->second.lightsOn) LightEnable(index, enable);
   return D3D_OK;
 }
 
@@ -543,6 +555,11 @@ HRESULT Device::CaptureStateBlock(DWORD token) {
   for (auto& [state, value] : found->second.renderStates) value = renderStates_[state];
   for (auto& [key, value] : found->second.stageStates) value = stageStates_[key.first][key.second];
   for (auto& [stage, texture] : found->second.textures) texture = textures_[stage];
+  for (auto& [index, enable] : found->second.lightsOn) {
+    BOOL on = FALSE;
+    GetLightEnable(index, &on);
+    enable = on;
+  }
   return D3D_OK;
 }
 

@@ -38,6 +38,7 @@ struct StateBlock {
   FlatMap<DWORD, DWORD> renderStates;
   FlatMap<std::pair<DWORD, DWORD>, DWORD> stageStates;
   FlatMap<DWORD, IDirect3DBaseTexture8*> textures;  // not held, as D3D8 blocks do not
+  FlatMap<DWORD, BOOL> lightsOn;
 };
 
 class Direct3D;
@@ -74,6 +75,7 @@ class Device final : public Counted<IDirect3DDevice8> {
   HRESULT SetMaterial(const D3DMATERIAL8* material) override;
   HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
   HRESULT LightEnable(DWORD index, BOOL enable) override;
+  HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
   HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
   HRESULT BeginStateBlock() override;

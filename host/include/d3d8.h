@@ -688,6 +688,7 @@ struct IDirect3DDevice8 : IUnknown {
   virtual HRESULT SetMaterial(const D3DMATERIAL8* pMaterial) = 0;
   virtual HRESULT SetLight(DWORD Index, const D3DLIGHT8* pLight) = 0;
   virtual HRESULT LightEnable(DWORD Index, BOOL Enable) = 0;
+  virtual HRESULT GetLightEnable(DWORD Index, BOOL* pEnable) = 0;
   virtual HRESULT SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) = 0;
   virtual HRESULT GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) = 0;
   virtual HRESULT BeginStateBlock() = 0;

@@ -414,6 +414,30 @@ TEST_F(Direct3D8Test, StateBlocksRecordCaptureAndApply) {
   EXPECT_EQ(device_->ApplyStateBlock(token), D3DERR_INVALIDCALL);
 }
 
+// A mesh's block carries its light switches; a frame's own switching must not outlast it.
+TEST_F(Direct3D8Test, StateBlocksCarryLightSwitches) {
+  ASSERT_EQ(device_->LightEnable(0, FALSE), D3D_OK);
+  ASSERT_EQ(device_->BeginStateBlock(), D3D_OK);
+  device_->LightEnable(0, TRUE);
+  device_->LightEnable(1, FALSE);
+  DWORD token = 0;
+  ASSERT_EQ(device_->EndStateBlock(&token), D3D_OK);
+  BOOL on = TRUE;
+  ASSERT_EQ(device_->GetLightEnable(0, &on), D3D_OK);
+  EXPECT_FALSE(on);  // recording does not change the device
+  EXPECT_EQ(device_->GetLightEnable(1, &on), D3DERR_INVALIDCALL);
+  ASSERT_EQ(device_->ApplyStateBlock(token), D3D_OK);
+  device_->GetLightEnable(0, &on);
+  EXPECT_TRUE(on);
+  device_->LightEnable(0, FALSE);
+  ASSERT_EQ(device_->CaptureStateBlock(token), D3D_OK);
+  device_->LightEnable(0, TRUE);
+  device_->ApplyStateBlock(token);
+  device_->GetLightEnable(0, &on);
+  EXPECT_FALSE(on);
+  device_->DeleteStateBlock(token);
+}
+
 TEST_F(Direct3D8Test, TextureFormatsUploadAsTheirColours) {
   struct Case {
     D3DFORMAT format;

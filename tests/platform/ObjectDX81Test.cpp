@@ -90,6 +90,7 @@ class SpyDevice final : public IDirect3DDevice8 {
     calls.push_back({"LightEnable", {i, (uintptr_t)e}});
     return d_->LightEnable(i, e);
   }
+  HRESULT GetLightEnable(DWORD i, BOOL* e) override { return d_->GetLightEnable(i, e); }
   HRESULT SetRenderState(D3DRENDERSTATETYPE s, DWORD v) override {
     calls.push_back({"SetRenderState", {(uintptr_t)s, v}});
     return d_->SetRenderState(s, v);

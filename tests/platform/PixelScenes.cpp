@@ -251,7 +251,7 @@ void VertexColouredQuad(RendererWindow& rw) {
   ramp->Lock();
   ramp->SetVertexDiffuse(1, 0xFF0000FF);
   ramp->SetVertexDiffuse(3, 0xFF0000FF);
-  ramp->Unlock(false);
+  ramp->Unlock(true);
   ASSERT_TRUE(s.Begin());
   flat->Render();
   ramp->Render();

@@ -11,9 +11,6 @@ class PixelScenesGL : public ::testing::TestWithParam<PixelScene> {};
 
 // Scenes that rely on what this renderer does differently on purpose.
 const char* Unsupported(const std::string& name) {
-  // A static mesh draws the display lists compiled at Unlock(true); the scene edits colours
-  // and unlocks with false.
-  if (name == "VertexColouredQuad") return "edits a static mesh and unlocks it without recording";
   // The scene ambient stays at GL's default of 0.2; [LIGHT] AMBIENT_COLOR is Direct3D's.
   if (name == "DirectionalLightLightsTheFacingSide") return "expects the ambient colour 0 to reach the scene ambient";
   return nullptr;
