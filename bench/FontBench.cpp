@@ -2,6 +2,11 @@
 // then BuildLine batch after batch, as Print does without the draw), against a loop that only
 // sums the advances of the same characters from the same table. Both run in the same
 // iterations; the ratio (font / sum) should stay at or under 5.
+//
+// The first case lays the text into the recording back end's mesh. The others, built when the
+// bench links the renderers (FONTBENCH_WITH_RENDERER), lay it into the real screen mesh of the
+// Direct3D 8.1 renderer (and of the OpenGL one): the font's own object, its vertex buffer
+// locked, filled and unlocked per batch, nothing drawn.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,7 +20,20 @@
 #include "SharedInfos.h"
 #include "World.h"
 
+#ifdef FONTBENCH_WITH_RENDERER
+#include "RendererHarness.h"
+#endif
+
 namespace {
+
+#ifdef FONTBENCH_WITH_RENDERER
+// Before main: the headless drivers, unless the caller chose others.
+const bool kHeadless = [] {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  return true;
+}();
+#endif
 
 // Words of varied length with spaces and a few line feeds, 2,000 characters.
 std::u16string Paragraph() {
@@ -68,6 +86,34 @@ float LayOut(CKestrinFont* font, const std::u16string& text, float sx, float sy)
   return size.x + pen.x;
 }
 
+// The font and the reference in the same iterations, reported the same way for every back end.
+void MeasureAgainstAdvanceSum(benchmark::State& state, SharedInfos* si) {
+  CKestrinFont font(si);
+  if (font.Create(FONT_SCREEN, 1024) != 0) {
+    state.SkipWithError("the font has no quad object");
+    return;
+  }
+  FillTable(&font);
+  const std::u16string text = Paragraph();
+
+  typedef std::chrono::steady_clock Clock;
+  double sumUs = 0, fontUs = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    benchmark::DoNotOptimize(SumAdvances(&font, text, 20.0f));
+    const Clock::time_point t1 = Clock::now();
+    benchmark::DoNotOptimize(LayOut(&font, text, 20.0f, 24.0f));
+    const Clock::time_point t2 = Clock::now();
+    sumUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    fontUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+  }
+  const double n = (double)state.iterations();
+  state.counters["sum_us"] = sumUs / n;
+  state.counters["font_us"] = fontUs / n;
+  state.counters["ratio"] = sumUs > 0 ? fontUs / sumUs : 0;
+  font.Release();
+}
+
 void BM_MeasureAndBuildAgainstAdvanceSum(benchmark::State& state) {
   CWorld world;
   C3DMath math;
@@ -77,34 +123,31 @@ void BM_MeasureAndBuildAgainstAdvanceSum(benchmark::State& state) {
   si->m_wVirtualHeight = 768;
   RecordingRenderer* renderer = new RecordingRenderer(si);
   world.m_p3DEngine = renderer;
-  {
-    CKestrinFont font(si);
-    if (font.Create(FONT_SCREEN, 1024) != 0) abort();
-    FillTable(&font);
-    const std::u16string text = Paragraph();
-
-    typedef std::chrono::steady_clock Clock;
-    double sumUs = 0, fontUs = 0;
-    for (auto _ : state) {
-      const Clock::time_point t0 = Clock::now();
-      benchmark::DoNotOptimize(SumAdvances(&font, text, 20.0f));
-      const Clock::time_point t1 = Clock::now();
-      benchmark::DoNotOptimize(LayOut(&font, text, 20.0f, 24.0f));
-      const Clock::time_point t2 = Clock::now();
-      sumUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
-      fontUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
-    }
-    const double n = (double)state.iterations();
-    state.counters["sum_us"] = sumUs / n;
-    state.counters["font_us"] = fontUs / n;
-    state.counters["ratio"] = sumUs > 0 ? fontUs / sumUs : 0;
-    font.Release();
-  }
+  MeasureAgainstAdvanceSum(state, si);
   renderer->Unload();
   delete renderer;
   world.m_p3DEngine = nullptr;
 }
 
+#ifdef FONTBENCH_WITH_RENDERER
+void MeasureOnRenderer(benchmark::State& state, RendererKind kind) {
+  RendererWindow rw;
+  if (!OpenRenderer(rw, kind, 1024, 768)) {
+    state.SkipWithError("the renderer does not open");
+    return;
+  }
+  MeasureAgainstAdvanceSum(state, rw.world.m_pSharedInfos);
+  CloseRenderer(rw);
+}
+
+void BM_MeasureAndBuildDX81AgainstAdvanceSum(benchmark::State& state) { MeasureOnRenderer(state, RendererKind::DX81); }
+void BM_MeasureAndBuildGLAgainstAdvanceSum(benchmark::State& state) { MeasureOnRenderer(state, RendererKind::GL); }
+#endif
+
 }  // namespace
 
 BENCHMARK(BM_MeasureAndBuildAgainstAdvanceSum)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+#ifdef FONTBENCH_WITH_RENDERER
+BENCHMARK(BM_MeasureAndBuildDX81AgainstAdvanceSum)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_MeasureAndBuildGLAgainstAdvanceSum)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+#endif

@@ -19,36 +19,17 @@ namespace {
 // Six vertices per character must fit the object's int vertex numbers.
 const DWORD kMaxCapacity = 0x7FFFFFFFu / 6u;
 
-// One field of a vertex in the object's storage; field stores keep the compiler from building
-// the vertex on the stack first.
-template <typename T>
-inline void Put(BYTE* pVertex, size_t offset, T value) {
-  std::memcpy(pVertex + offset, &value, sizeof value);
-}
-
-// The six screen vertices of one character, in the order of EmitQuad. The 144 bytes go out
-// as nine 16-byte stores: the text's vertex fill is bound by stores, not arithmetic.
-typedef float Lane4 __attribute__((vector_size(16)));
-
-inline void Store4(BYTE* p, Lane4 value) { std::memcpy(p, &value, sizeof value); }
-
-inline void WriteScreenQuad(BYTE* p, float x, float y, float w, float h, const FontCharRect& r, DWORD color) {
-  static_assert(sizeof(ObjectVertexScreen) == 24 && offsetof(ObjectVertexScreen, diffuse) == 12 &&
-                    offsetof(ObjectVertexScreen, u) == 16,
-                "screen vertex: x y z diffuse u v");
-  float c;
-  std::memcpy(&c, &color, sizeof c);  // moved, never computed with
-  const float x1 = x + w, y1 = y + h, z = 0.0f;
-  const float L = r.fLeft, T = r.fTop, R = r.fRight, B = r.fBottom;
-  Store4(p + 0, Lane4{x, y, z, c});
-  Store4(p + 16, Lane4{L, T, x1, y});
-  Store4(p + 32, Lane4{z, c, R, T});
-  Store4(p + 48, Lane4{x, y1, z, c});
-  Store4(p + 64, Lane4{L, B, x, y1});
-  Store4(p + 80, Lane4{z, c, L, B});
-  Store4(p + 96, Lane4{x1, y, z, c});
-  Store4(p + 112, Lane4{R, T, x1, y1});
-  Store4(p + 128, Lane4{z, c, R, B});
+// EmitQuad's six vertices without portrait or margins, the same values to the bit (a zero
+// margin is still added, as it turns -0 into +0 there).
+inline void EmitPlainQuad(C3DObject* o, int v, float x, float y, float w, float h, const FontCharRect& r,
+                          DWORD color) {
+  const float x0 = x - 0.0f, x1 = x + w + 0.0f, y0 = y - 0.0f, y1 = y + h + 0.0f;
+  o->SetVertex(v + 0, x0, y0, 0.0f, color, r.fLeft, r.fTop, 0.0f, 0.0f, 0.0f, 0);
+  o->SetVertex(v + 1, x1, y0, 0.0f, color, r.fRight, r.fTop, 0.0f, 0.0f, 0.0f, 0);
+  o->SetVertex(v + 2, x0, y1, 0.0f, color, r.fLeft, r.fBottom, 0.0f, 0.0f, 0.0f, 0);
+  o->SetVertex(v + 3, x0, y1, 0.0f, color, r.fLeft, r.fBottom, 0.0f, 0.0f, 0.0f, 0);
+  o->SetVertex(v + 4, x1, y0, 0.0f, color, r.fRight, r.fTop, 0.0f, 0.0f, 0.0f, 0);
+  o->SetVertex(v + 5, x1, y1, 0.0f, color, r.fRight, r.fBottom, 0.0f, 0.0f, 0.0f, 0);
 }
 
 }  // namespace
@@ -249,16 +230,8 @@ const float* CKestrinFont::GlyphMargins(DWORD dwFlags, const void* pExtra, DWORD
   return reinterpret_cast<const float*>(static_cast<const BYTE*>(pExtra) + (size_t)wCode * dwExtraStride);
 }
 
-BYTE* CKestrinFont::LockedVertexStorage() {
-  const DWORD kind = ObjectVertexKind(m_pQuadObject->m_dwCreateFlags);
-  if (kind != OBJECT_VERTEX_SCREEN && kind != OBJECT_VERTEX_LIT) return nullptr;
-  DWORD stride = 0;
-  void* storage = m_pQuadObject->GetVertexStride(&stride);
-  return storage && stride == ObjectVertexStride(kind) ? static_cast<BYTE*>(storage) : nullptr;
-}
-
-void CKestrinFont::EmitQuad(BYTE* pStorage, int iVertex, float x, float y, float w, float h,
-                            const FontCharRect& rect, DWORD dwFlags, DWORD dwColor, const float* pMargins) {
+void CKestrinFont::EmitQuad(int iVertex, float x, float y, float w, float h, const FontCharRect& rect,
+                            DWORD dwFlags, DWORD dwColor, const float* pMargins) {
   float mx = 0.0f, my = 0.0f;
   if (pMargins) {
     // The caller's table need not be float-aligned.
@@ -276,7 +249,6 @@ void CKestrinFont::EmitQuad(BYTE* pStorage, int iVertex, float x, float y, float
   // Corner (column, row) of each of the six vertices.
   static const int kCorner[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 1}, {1, 0}, {1, 1}};
   const float screenHeight = m_pSharedInfos ? (float)m_pSharedInfos->m_wVirtualHeight : 0.0f;
-  const bool screenKind = ObjectVertexKind(m_pQuadObject->m_dwCreateFlags) == OBJECT_VERTEX_SCREEN;
   for (int k = 0; k < 6; ++k) {
     const int c = kCorner[k][0], r = kCorner[k][1];
     float px = tx[c], py = ty[r];
@@ -284,29 +256,7 @@ void CKestrinFont::EmitQuad(BYTE* pStorage, int iVertex, float x, float y, float
       px = ty[r];
       py = screenHeight - tx[c];
     }
-    if (!pStorage) {
-      m_pQuadObject->SetVertex(iVertex + k, px, py, 0.0f, dwColor, u[c], v[r], 0.0f, 0.0f, 0.0f, 0);
-    } else if (screenKind) {
-      BYTE* p = pStorage + (size_t)(iVertex + k) * sizeof(ObjectVertexScreen);
-      Put(p, offsetof(ObjectVertexScreen, x), px);
-      Put(p, offsetof(ObjectVertexScreen, y), py);
-      Put(p, offsetof(ObjectVertexScreen, z), 0.0f);
-      Put(p, offsetof(ObjectVertexScreen, diffuse), dwColor);
-      Put(p, offsetof(ObjectVertexScreen, u), u[c]);
-      Put(p, offsetof(ObjectVertexScreen, v), v[r]);
-    } else {
-      BYTE* p = pStorage + (size_t)(iVertex + k) * sizeof(ObjectVertexLit);
-      Put(p, offsetof(ObjectVertexLit, x), px);
-      Put(p, offsetof(ObjectVertexLit, y), py);
-      Put(p, offsetof(ObjectVertexLit, z), 0.0f);
-      Put(p, offsetof(ObjectVertexLit, nx), 0.0f);
-      Put(p, offsetof(ObjectVertexLit, ny), 0.0f);
-      Put(p, offsetof(ObjectVertexLit, nz), 0.0f);
-      Put(p, offsetof(ObjectVertexLit, diffuse), dwColor);
-      Put(p, offsetof(ObjectVertexLit, specular), (DWORD)0);
-      Put(p, offsetof(ObjectVertexLit, u), u[c]);
-      Put(p, offsetof(ObjectVertexLit, v), v[r]);
-    }
+    m_pQuadObject->SetVertex(iVertex + k, px, py, 0.0f, dwColor, u[c], v[r], 0.0f, 0.0f, 0.0f, 0);
   }
 }
 
@@ -333,11 +283,9 @@ Vec3* CKestrinFont::BuildLine(Vec3* pOut, const WCHAR* szText, float fLineStartX
       dwColor = SaturateColor(dwColor);
   }
   m_pQuadObject->Lock();
-  // Written straight into the storage when the object shows it; it holds 6 x capacity vertices.
-  BYTE* storage = m_pQuadObject->m_nVertexCount / 6 >= m_nCapacity ? LockedVertexStorage() : nullptr;
-  // The common case (screen quads, no portrait, no margins) is written in one straight run.
-  const bool plain = storage && ObjectVertexKind(m_pQuadObject->m_dwCreateFlags) == OBJECT_VERTEX_SCREEN &&
-                     !(dwFlags & (TEXT_PORTRAIT | TEXT_GLYPH_MARGINS));
+  // The common case (no portrait, no margins) goes straight to the six vertex calls.
+  const bool plain = !(dwFlags & (TEXT_PORTRAIT | TEXT_GLYPH_MARGINS));
+  C3DObject* object = m_pQuadObject;
   int v = 0;
   DWORD drawn = 0;
   const FontInfo info = m_pFontInfos[0];
@@ -359,10 +307,9 @@ Vec3* CKestrinFont::BuildLine(Vec3* pOut, const WCHAR* szText, float fLineStartX
     const FontCharRect& rect = rects[c];
     const float w = (rect.fRight - rect.fLeft) * factor;
     if (plain)
-      WriteScreenQuad(storage + (size_t)v * sizeof(ObjectVertexScreen), penX, penY, w, fScaleY, rect, dwColor);
+      EmitPlainQuad(object, v, penX, penY, w, fScaleY, rect, dwColor);
     else
-      EmitQuad(storage, v, penX, penY, w, fScaleY, rect, dwFlags, dwColor,
-               GlyphMargins(dwFlags, pExtra, dwExtraStride, c));
+      EmitQuad(v, penX, penY, w, fScaleY, rect, dwFlags, dwColor, GlyphMargins(dwFlags, pExtra, dwExtraStride, c));
     v += 6;
     ++drawn;
     penX += w;

@@ -169,18 +169,12 @@ class CKestrinFont : public CRootObject {
   DWORD WordWrapWith(float fScaleX, const WCHAR* szSource, WCHAR* szTarget, DWORD nTargetCapacity, WORD wWidth,
                      WORD wBreakChar, const WCHAR* szNoBreakAfter, const WCHAR* szNoBreakBefore,
                      PFN_GLYPHWIDTH pfWidth);
-  // The six vertices of one character from vertex iVertex: pen (x, y), width w, height h,
-  // portrait and glyph margins from the flags (pMargins: mx, my or null).
-  // pStorage: the quad object's vertex storage (GetVertexStride between Lock and Unlock) when
-  // its stride is that of the object's kind, else null and the vertices go through SetVertex.
-  void EmitQuad(BYTE* pStorage, int iVertex, float x, float y, float w, float h, const FontCharRect& rect,
-                DWORD dwFlags, DWORD dwColor, const float* pMargins);
+  // The six vertices of one character from vertex iVertex, through SetVertex: pen (x, y),
+  // width w, height h, portrait and glyph margins from the flags (pMargins: mx, my or null).
+  // GetVertexStride's pointer is no place to write: the Direct3D back end answers its vertex
+  // buffer object there, not the locked vertices.
   void EmitQuad(int iVertex, float x, float y, float w, float h, const FontCharRect& rect, DWORD dwFlags,
-                DWORD dwColor, const float* pMargins) {
-    EmitQuad(nullptr, iVertex, x, y, w, h, rect, dwFlags, dwColor, pMargins);
-  }
-  // The vertex storage of the locked quad object for EmitQuad, or null.
-  BYTE* LockedVertexStorage();
+                DWORD dwColor, const float* pMargins);
   // The margins of a character under TEXT_GLYPH_MARGINS, or null.
   static const float* GlyphMargins(DWORD dwFlags, const void* pExtra, DWORD dwExtraStride, WCHAR wCode);
   // Sets or clears alpha blending in the quad object's render flags by the colour's alpha.

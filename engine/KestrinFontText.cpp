@@ -38,7 +38,8 @@ Vec3* CKestrinFont::MeasureWith(Vec3* pOut, const WCHAR* szText, float fScaleX, 
         ++lines;
         continue;
       }
-      if (c == 13 || c >= FONT_CHAR_COUNT || IsEmptyRect(rects[c])) continue;
+      // An empty rectangle adds its width of 0: no test needed for it here.
+      if (c == 13 || c >= FONT_CHAR_COUNT) continue;
       line += (rects[c].fRight - rects[c].fLeft) * factor;
       if (line > widest) widest = line;
     }
