@@ -12,6 +12,13 @@ const std::string& FuzzFolder();
 std::string WriteFuzzFile(const std::string& name, const uint8_t* data, size_t size);
 std::u16string FuzzWide(const std::string& path);
 
+struct PackerRecord;
+// Writes the bytes as one entry of a packer, followed by bytes of another entry, and opens the
+// record on it as a lookup leaves it: the file at the entry's first byte, its size given.
+// ClosePackerEntry closes the file.
+void OpenPackerEntry(const std::string& name, const uint8_t* data, size_t size, PackerRecord* pRecord);
+void ClosePackerEntry(PackerRecord* pRecord);
+
 // A reader broke one of its own promises: report and abort so libFuzzer keeps the input.
 [[noreturn]] void FuzzFail(const char* what);
 #define FUZZ_CHECK(cond) \

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "BuiltinParams.h"
+#include "CharsetFixtures.h"
+#include "GlyphFixtures.h"
 #include "ImageWriters.h"
 #include "ModelWriters.h"
 #include "PackerWriter.h"
@@ -169,6 +171,55 @@ void Sounds() {
   Seed("wav_fuzzer", "big-fmt.wav", Riff("WAVE", ChunkSized("fmt ", 0xFFFFFF00u, FormatFields(1, 1, 8000, 8))));
 }
 
+void Glyphs() {
+  const std::string sample = GlyphFileBytes(SampleGlyphTable());
+  Seed("glyph_fuzzer", "sample.glyph", sample);
+  Seed("glyph_fuzzer", "blank.glyph", GlyphFileBytes(GlyphTableDesc()));
+  GlyphTableDesc old = SampleGlyphTable();
+  old.wVersion = 1;
+  Seed("glyph_fuzzer", "version1.glyph", GlyphFileBytes(old));
+  GlyphTableDesc sizeless = SampleGlyphTable();
+  sizeless.byCharSize = 0;
+  Seed("glyph_fuzzer", "size0.glyph", GlyphFileBytes(sizeless));
+  GlyphTableDesc wide = SampleGlyphTable();
+  wide.rects[33] = {-1e30f, 0.0f, 3e38f, 1.0f};
+  wide.fTextureWidth = 3e38f;
+  Seed("glyph_fuzzer", "huge-rects.glyph", GlyphFileBytes(wide));
+  Seed("glyph_fuzzer", "cut.glyph", Cut(sample, sample.size() - 5));
+  Seed("glyph_fuzzer", "trailing.glyph", sample + "tail");
+}
+
+void Charsets() {
+  const CharsetDesc two = TwoPageCharset();
+  const std::string good = CharsetBytes(two);
+  Seed("charset_fuzzer", "two-pages.charset", good);
+  CharsetDesc one = two;
+  one.pages.resize(1);
+  one.dwTextureCount = 1;
+  Seed("charset_fuzzer", "one-page.charset", CharsetBytes(one));
+  CharsetDesc four = two;
+  four.pages.insert(four.pages.end(), two.pages.begin(), two.pages.end());
+  four.dwTextureCount = 4;
+  Seed("charset_fuzzer", "four-pages.charset", CharsetBytes(four));
+  CharsetDesc fewTextures = two;
+  fewTextures.dwTextureCount = 1;
+  Seed("charset_fuzzer", "few-textures.charset", CharsetBytes(fewTextures));
+  CharsetDesc old = two;
+  old.wVersion = 5;
+  Seed("charset_fuzzer", "version5.charset", CharsetBytes(old));
+  CharsetDesc sizeless = one;
+  sizeless.pages[0].byCharSize = 0;
+  Seed("charset_fuzzer", "size0.charset", CharsetBytes(sizeless));
+  CharsetDesc crowded = one;
+  crowded.pages[0].characters.assign(300, 'A');
+  Seed("charset_fuzzer", "300-chars.charset", CharsetBytes(crowded));
+  std::string lying = good;
+  lying[2] = lying[3] = lying[4] = lying[5] = '\xFF';  // page count
+  Seed("charset_fuzzer", "huge-pages.charset", lying);
+  Seed("charset_fuzzer", "cut.charset", Cut(good, good.size() - 7));
+  Seed("charset_fuzzer", "empty.charset", "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,6 +235,8 @@ int main(int argc, char** argv) {
   Textures();
   Models();
   Sounds();
+  Glyphs();
+  Charsets();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }
