@@ -151,8 +151,7 @@ TEST_F(EngineGLTest, TheContextFollowsTheWindowIntoARecreatedOne) {
   // The full-screen toggle: the mode goes, the window is made anew, the mode comes back.
   ASSERT_EQ(engine_->RestoreDisplayMode(true), 0);
   DestroyWindow(rw_.hWnd);
-  rw_.hWnd = CreateWindowExW(0, u"RendererHarnessGL", u"Renderer GL", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
-                             GetDesktopWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  rw_.hWnd = MakeRendererWindow(kWidth, kHeight);
   ASSERT_NE(rw_.hWnd, nullptr);
   ASSERT_EQ(engine_->SetDisplayMode(rw_.hWnd, kWidth, kHeight, false, 32, true), 0);
   EXPECT_EQ(engine_->m_deviceInfos.m_hDeviceWindow, rw_.hWnd);
@@ -454,8 +453,7 @@ TEST_F(EngineGLTest, PaletteFormatsGetALogicalPalette) {
     ASSERT_EQ(engine_->RestoreDisplayMode(true), 0);
     // A format is set once per window: the mode comes back on a new one.
     DestroyWindow(rw_.hWnd);
-    rw_.hWnd = CreateWindowExW(0, u"RendererHarnessGL", u"Renderer GL", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
-                               kHeight, GetDesktopWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    rw_.hWnd = MakeRendererWindow(kWidth, kHeight);
     host::test::ForcePixelFormat(&c.format);
     HPALETTE before = engine_->m_deviceInfos.m_hPalette;
     EXPECT_EQ(engine_->SetDisplayMode(rw_.hWnd, kWidth, kHeight, false, 32, true), 0);

@@ -14,16 +14,6 @@ LRESULT CALLBACK HarnessProcedure(HWND hWnd, UINT message, WPARAM wParam, LPARAM
   return DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
-HWND MakeWindow(int width, int height) {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = &HarnessProcedure;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = u"RendererHarness";
-  RegisterClassW(&wc);  // already registered after the first window: that is fine
-  return CreateWindowExW(0, u"RendererHarness", u"Renderer", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
-                         GetDesktopWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
-}
-
 // What the world's load leaves in the shared record before the renderer loads.
 void PrepareRecord(RendererWindow& rw, int width, int height) {
   SharedInfos* si = rw.world.m_pSharedInfos;
@@ -65,17 +55,31 @@ bool FinishLoad(RendererWindow& rw) {
 
 }  // namespace
 
+HWND MakeRendererWindow(int width, int height) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = &HarnessProcedure;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = u"RendererHarness";
+  RegisterClassW(&wc);  // already registered after the first window: that is fine
+  return CreateWindowExW(0, u"RendererHarness", u"Renderer", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                         GetDesktopWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
 bool OpenRenderer(RendererWindow& rw, RendererKind kind, int width, int height) {
   rw.kind = kind;
-  if (kind == RendererKind::GL) return OpenRendererGL(rw, width, height);
   rw.width = width;
   rw.height = height;
-  rw.hWnd = MakeWindow(width, height);
+  rw.hWnd = MakeRendererWindow(width, height);
   if (!rw.hWnd) return false;
   PrepareRecord(rw, width, height);
   SharedInfos* si = rw.world.m_pSharedInfos;
-  si->m_selectedRenderer.pDescriptor = &g_aRendererModules[2];
-  rw.engine = new C3DEngineDX81(si);
+  if (kind == RendererKind::GL) {
+    si->m_selectedRenderer.pDescriptor = &g_aRendererModules[4];
+    rw.engine = NewRendererGL(si);
+  } else {
+    si->m_selectedRenderer.pDescriptor = &g_aRendererModules[2];
+    rw.engine = new C3DEngineDX81(si);
+  }
   rw.world.m_p3DEngine = rw.engine;
   if (rw.engine->Load(rw.hWnd) < 0 || !FinishLoad(rw)) {
     CloseRenderer(rw);
@@ -85,10 +89,6 @@ bool OpenRenderer(RendererWindow& rw, RendererKind kind, int width, int height) 
 }
 
 void CloseRenderer(RendererWindow& rw) {
-  if (rw.kind == RendererKind::GL) {
-    CloseRendererGL(rw);
-    return;
-  }
   if (rw.engine) {
     rw.engine->Unload();
     delete rw.engine;

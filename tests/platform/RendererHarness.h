@@ -23,6 +23,9 @@ struct RendererWindow {
   int height = 0;
 };
 
+// A visible pop-up window of that client size, of the harness's own class.
+HWND MakeRendererWindow(int width, int height);
+
 // Makes a window of that client size, fills the shared record as the world's load would (real
 // and virtual size, windowed, 32 bits, near/far, view and projection matrices, clear colour 0)
 // and loads a renderer of that kind into it. False (with everything closed again) when any step
@@ -40,6 +43,6 @@ std::vector<BYTE> ReadFrame(RendererWindow& rw, int* width, int* height);
 DWORD FramePixel(const std::vector<BYTE>& rgba, int width, int x, int y);
 
 // The GL halves, defined next to the GL engine's tests.
-bool OpenRendererGL(RendererWindow& rw, int width, int height);
-void CloseRendererGL(RendererWindow& rw);
+struct SharedInfos;
+C3DEngine* NewRendererGL(SharedInfos* si);
 std::vector<BYTE> ReadFrameGL(RendererWindow& rw, int* width, int* height);

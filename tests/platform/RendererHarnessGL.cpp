@@ -1,4 +1,4 @@
-// The OpenGL half of the renderer harness: a C3DEngineGL loaded into an offscreen window.
+// The OpenGL half of the renderer harness: the engine and the frame read back through GL.
 #include <GL/glew.h>
 
 #include "RendererHarness.h"
@@ -11,91 +11,7 @@
 #include "SharedInfos.h"
 #include "gl/3DEngineGL.h"
 
-namespace {
-
-LRESULT CALLBACK HarnessProcedureGL(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hWnd, message, wParam, lParam);
-}
-
-HWND MakeWindowGL(int width, int height) {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = &HarnessProcedureGL;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = u"RendererHarnessGL";
-  RegisterClassW(&wc);  // already registered after the first window: that is fine
-  return CreateWindowExW(0, u"RendererHarnessGL", u"Renderer GL", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
-                         GetDesktopWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
-}
-
-// What the world's load leaves in the shared record before the renderer loads (the same
-// record the Direct3D half prepares).
-void PrepareRecordGL(RendererWindow& rw, int width, int height) {
-  SharedInfos* si = rw.world.m_pSharedInfos;
-  si->m_p3DMath = &rw.math;
-  si->m_wVirtualWidth = si->m_wRealWidth = (WORD)width;
-  si->m_wVirtualHeight = si->m_wRealHeight = (WORD)height;
-  si->m_fScaleX = si->m_fScaleY = si->m_fScaleZ = 1.0f;
-  si->m_byDepth = 32;
-  si->m_bFullscreen = 0;
-  si->m_bVSync = 0;
-  si->m_hWnd = rw.hWnd;
-  si->m_iRenderReady = 1;
-  si->m_fViewNear = 1.0f;
-  si->m_fViewFar = 10000.0f;
-  si->m_fViewNearScreen = -1000.0f;
-  si->m_fViewFarScreen = 1000.0f;
-  si->m_fViewFieldDeg = 45.0f;
-  si->m_dwClearColor = 0;
-  rw.math.MatrixIdentity(&si->m_matProjection);
-  rw.math.MatrixIdentity(&si->m_matOrtho);
-  rw.math.MatrixIdentity(&si->m_matCamera);
-  rw.math.MatrixIdentity(&si->m_matView);
-  rw.math.MatrixIdentity(&si->m_matView2D);
-}
-
-bool FinishLoadGL(RendererWindow& rw) {
-  C3DEngine* engine = rw.engine;
-  SharedInfos* si = rw.world.m_pSharedInfos;
-  if (engine->FogingInit() < 0 || engine->PointSpriteInit() < 0 || engine->LightingInit(0xFFFFFFFF) < 0)
-    return false;
-  C3DView* view = engine->m_pView;
-  if (!view) return false;
-  view->ResetViewMatrix();
-  view->SetOrientation(si->m_iOrientation ? si->m_iOrientation : 1);
-  view->SetViewport(0, 0, si->m_wRealWidth, si->m_wRealHeight);
-  return true;
-}
-
-}  // namespace
-
-bool OpenRendererGL(RendererWindow& rw, int width, int height) {
-  rw.kind = RendererKind::GL;
-  rw.width = width;
-  rw.height = height;
-  rw.hWnd = MakeWindowGL(width, height);
-  if (!rw.hWnd) return false;
-  PrepareRecordGL(rw, width, height);
-  SharedInfos* si = rw.world.m_pSharedInfos;
-  si->m_selectedRenderer.pDescriptor = &g_aRendererModules[4];
-  rw.engine = new C3DEngineGL(si);
-  rw.world.m_p3DEngine = rw.engine;
-  if (rw.engine->Load(rw.hWnd) < 0 || !FinishLoadGL(rw)) {
-    CloseRendererGL(rw);
-    return false;
-  }
-  return true;
-}
-
-void CloseRendererGL(RendererWindow& rw) {
-  if (rw.engine) {
-    rw.engine->Unload();
-    delete rw.engine;
-  }
-  rw.engine = nullptr;
-  rw.world.m_p3DEngine = nullptr;
-  if (rw.hWnd) DestroyWindow(rw.hWnd);
-  rw.hWnd = nullptr;
-}
+C3DEngine* NewRendererGL(SharedInfos* si) { return new C3DEngineGL(si); }
 
 std::vector<BYTE> ReadFrameGL(RendererWindow& rw, int* width, int* height) {
   auto* engine = static_cast<C3DEngineGL*>(rw.engine);

@@ -12,6 +12,7 @@
 #include "PackerWriter.h"
 #include "RendererHarness.h"
 #include "ResultCodes.h"
+#include "ShaderPrepareRecorder.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
 #include "d3d8/3DShaderDX81.h"
@@ -20,26 +21,6 @@
 namespace {
 
 constexpr char kShaderText[] = "ps.1.1\ntex t0\nmov r0, t0\n";
-
-// Records what Prepare forwards.
-class RecordingTarget : public IShaderPrepareTarget {
- public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT Operation3() override { return Unexpected(); }
-  HRESULT Operation4() override { return Unexpected(); }
-  HRESULT Operation5() override { return Unexpected(); }
-  HRESULT Prepare(DWORD a, DWORD b, DWORD c, DWORD value) override {
-    calls.push_back({a, b, c, value});
-    return 0;
-  }
-  HRESULT Unexpected() {
-    ADD_FAILURE() << "Prepare reached another operation";
-    return 0;
-  }
-  std::vector<std::vector<DWORD>> calls;
-};
 
 class ShaderDX81Test : public testing::Test {
  protected:

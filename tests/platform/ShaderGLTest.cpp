@@ -7,6 +7,7 @@
 #include "gl/3DTextureGL.h"
 #include "Packer.h"
 #include "ResultCodes.h"
+#include "ShaderPrepareRecorder.h"
 #include "TempDir.h"
 #include "TextureGLContext.h"
 #include "gl/3DShaderGL.h"
@@ -33,26 +34,6 @@ std::u16string Wide(const std::string& text) {
   for (char c : text) wide.push_back((char16_t)(unsigned char)c);
   return wide;
 }
-
-// Records what Prepare forwards.
-class RecordingTarget : public IShaderPrepareTarget {
- public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT Operation3() override { return Unexpected(); }
-  HRESULT Operation4() override { return Unexpected(); }
-  HRESULT Operation5() override { return Unexpected(); }
-  HRESULT Prepare(DWORD a, DWORD b, DWORD c, DWORD value) override {
-    calls.push_back({a, b, c, value});
-    return 0;
-  }
-  HRESULT Unexpected() {
-    ADD_FAILURE() << "Prepare reached another operation";
-    return 0;
-  }
-  std::vector<std::vector<DWORD>> calls;
-};
 
 class ShaderGLTest : public GLContextTest {
  protected:
