@@ -52,6 +52,11 @@ static_assert(sizeof(ObjectVertexLit2) == 48, "two-set vertex stride");
 static_assert(sizeof(ObjectVertexPoint) == 16, "point vertex stride");
 static_assert(sizeof(ObjectVertexScreen) == 24, "screen vertex stride");
 
+// How the bytes LockedVertexMemory hands out hold a vertex: the fields sit at the offsets of the
+// kind's struct above, and these tell how two of them are stored.
+#define VERTEX_MEMORY_PLAIN 1u       // diffuse as ARGB, every u v as given
+#define VERTEX_MEMORY_RGBA_FLIP_V 2u  // diffuse red and blue swapped (bytes R G B A), every v as 1 - v
+
 // The Direct3D 8 material layout.
 struct C3DObjectMaterial {
   float fDiffuse[4];
@@ -198,6 +203,13 @@ class C3DObject : public C3DTransform {
   virtual void Reserved102() {}
   virtual void Reserved103() {}
   virtual void Reserved104() {}
+  // The vertex memory writable between Lock and Unlock, null when the back end keeps none.
+  virtual BYTE* LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) {
+    if (pdwStride) *pdwStride = 0;
+    if (pdwCount) *pdwCount = 0;
+    if (pdwLayout) *pdwLayout = 0;
+    return nullptr;
+  }
 
   // Forwarded to the index object, for code that builds geometry right after Create.
   void SetSequentialIndices();

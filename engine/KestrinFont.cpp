@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -32,7 +33,114 @@ inline void EmitPlainQuad(C3DObject* o, int v, float x, float y, float w, float 
   o->SetVertex(v + 5, x1, y1, 0.0f, color, r.fRight, r.fBottom, 0.0f, 0.0f, 0.0f, 0);
 }
 
+// EmitPlainQuad's six vertices written straight into screen vertex memory (x y z diffuse u v,
+// 24 bytes each) as nine 16-byte stores, each one shuffle: the text's vertex fill is bound by
+// shuffles and stores, not arithmetic. The values match EmitPlainQuad's to the bit.
+typedef float Lane4 __attribute__((vector_size(16)));
+typedef int32_t Bits4 __attribute__((vector_size(16)));
+
+inline void Store4(BYTE* p, Lane4 value) { std::memcpy(p, &value, sizeof value); }
+
+// What stays the same from one character to the next.
+struct ScreenQuadRow {
+  Lane4 ys;  // y - 0, y + h + 0, then the same again
+  Lane4 zc;  // z 0, the colour in the memory's byte order, twice
+};
+
+inline ScreenQuadRow MakeScreenQuadRow(float y, float h, DWORD color) {
+  float c;
+  std::memcpy(&c, &color, sizeof c);  // moved, never computed with
+  const float y0 = y - 0.0f, y1 = y + h + 0.0f;
+  return ScreenQuadRow{Lane4{y0, y1, y0, y1}, Lane4{0.0f, c, 0.0f, c}};
+}
+
+// kFlipV: every v stored as 1 - v.
+template <bool kFlipV>
+inline void WriteScreenQuad(BYTE* p, float x, float w, const FontCharRect& r, const ScreenQuadRow& row) {
+  static_assert(sizeof(ObjectVertexScreen) == 24 && offsetof(ObjectVertexScreen, diffuse) == 12 &&
+                    offsetof(ObjectVertexScreen, u) == 16,
+                "screen vertex: x y z diffuse u v");
+  static_assert(sizeof(FontCharRect) == sizeof(Lane4), "left top right bottom");
+  const float x0 = x - 0.0f, x1 = x + w + 0.0f;
+  Lane4 rect;  // L T R B
+  std::memcpy(&rect, &r, sizeof rect);
+  if (kFlipV) {
+    // 1 - v in the v lanes; a select by bits keeps it off the shuffle units.
+    const Bits4 vLanes = {0, -1, 0, -1};
+    const Bits4 flipped = (Bits4)(Lane4{1.0f, 1.0f, 1.0f, 1.0f} - rect);
+    rect = (Lane4)((flipped & vLanes) | ((Bits4)rect & ~vLanes));
+  }
+  const Lane4 xs = {x0, x1, x0, x1};
+  const Lane4 pos = __builtin_shufflevector(xs, row.ys, 0, 1, 4, 5);  // x0 x1 y0 y1
+  const Lane4 zc = row.zc;
+  Store4(p + 0, __builtin_shufflevector(pos, zc, 0, 2, 4, 5));     // x0 y0 0 c
+  Store4(p + 16, __builtin_shufflevector(rect, pos, 0, 1, 5, 6));  // L T x1 y0
+  Store4(p + 32, __builtin_shufflevector(zc, rect, 0, 1, 6, 5));   // 0 c R T
+  Store4(p + 48, __builtin_shufflevector(pos, zc, 0, 3, 4, 5));    // x0 y1 0 c
+  Store4(p + 64, __builtin_shufflevector(rect, pos, 0, 3, 4, 7));  // L B x0 y1
+  Store4(p + 80, __builtin_shufflevector(zc, rect, 0, 1, 4, 7));   // 0 c L B
+  Store4(p + 96, __builtin_shufflevector(pos, zc, 1, 2, 4, 5));    // x1 y0 0 c
+  Store4(p + 112, __builtin_shufflevector(rect, pos, 2, 1, 5, 7)); // R T x1 y1
+  Store4(p + 128, __builtin_shufflevector(zc, rect, 0, 1, 6, 7));  // 0 c R B
+}
+
+// BuildLine's batch loop for the plain case in screen vertex memory: the characters from
+// szText, up to capacity of them, written from vertex 0 at the pen, which moves on; returns the
+// characters taken and sets *pDrawn to the quads written. The memory holds 6 x capacity
+// vertices. colour: in the memory's byte order.
+template <bool kFlipV>
+DWORD FillScreenQuads(BYTE* memory, const WCHAR* szText, DWORD capacity, const FontCharRect* rects, float factor,
+                      float lineStartX, float h, DWORD color, float* pPenX, float* pPenY, DWORD* pDrawn) {
+  float penX = *pPenX, penY = *pPenY;
+  ScreenQuadRow row = MakeScreenQuadRow(penY, h, color);
+  BYTE* out = memory;
+  DWORD n = 0;
+  for (; n < capacity; ++n) {
+    const WCHAR c = szText[n];
+    // One test sends the end, line feeds, carriage returns and codes past the table aside.
+    if ((unsigned)c - 14u >= (unsigned)FONT_CHAR_COUNT - 14u) {
+      if (c == 0) break;
+      if (c == 10) {
+        penX = lineStartX;
+        penY += h;
+        row = MakeScreenQuadRow(penY, h, color);
+        continue;
+      }
+      if (c == 13 || c >= FONT_CHAR_COUNT) continue;
+    }
+    const FontCharRect& rect = rects[c];
+    if (FontRectIsEmpty(rect)) continue;
+    const float w = (rect.fRight - rect.fLeft) * factor;
+    WriteScreenQuad<kFlipV>(out, penX, w, rect, row);
+    out += 6 * sizeof(ObjectVertexScreen);
+    penX += w;
+  }
+  *pPenX = penX;
+  *pPenY = penY;
+  *pDrawn = (DWORD)((size_t)(out - memory) / (6 * sizeof(ObjectVertexScreen)));
+  return n;
+}
+
+// ARGB with red and blue exchanged: the diffuse order of VERTEX_MEMORY_RGBA_FLIP_V.
+inline DWORD SwapRedBlue(DWORD c) { return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16); }
+
 }  // namespace
+
+BYTE* CKestrinFont::ScreenVertexMemory(bool* pbFlipV) const {
+  *pbFlipV = false;
+  C3DObject* object = m_pQuadObject;
+  if (!object || ObjectVertexKind(object->m_dwCreateFlags) != OBJECT_VERTEX_SCREEN) return nullptr;
+  DWORD stride = 0, count = 0, layout = 0;
+  BYTE* memory = object->LockedVertexMemory(&stride, &count, &layout);
+  // A whole batch must fit: six vertices for each of up to capacity characters.
+  if (!memory || stride != sizeof(ObjectVertexScreen) || (uint64_t)count < 6u * (uint64_t)m_nCapacity)
+    return nullptr;
+  if (layout == VERTEX_MEMORY_RGBA_FLIP_V) {
+    *pbFlipV = true;
+    return memory;
+  }
+  return layout == VERTEX_MEMORY_PLAIN ? memory : nullptr;
+}
 
 CKestrinFont::CKestrinFont(SharedInfos* pSharedInfos)
     : m_pSharedInfos(pSharedInfos),
@@ -283,40 +391,53 @@ Vec3* CKestrinFont::BuildLine(Vec3* pOut, const WCHAR* szText, float fLineStartX
       dwColor = SaturateColor(dwColor);
   }
   m_pQuadObject->Lock();
-  // The common case (no portrait, no margins) goes straight to the six vertex calls.
+  // The common case (no portrait, no margins) goes straight into the vertex memory when the
+  // back end shows it, else to the six vertex calls.
   const bool plain = !(dwFlags & (TEXT_PORTRAIT | TEXT_GLYPH_MARGINS));
   C3DObject* object = m_pQuadObject;
+  bool flipV = false;
+  BYTE* memory = plain ? ScreenVertexMemory(&flipV) : nullptr;
+  const DWORD storedColor = flipV ? SwapRedBlue(dwColor) : dwColor;
   int v = 0;
   DWORD drawn = 0;
   const FontInfo info = m_pFontInfos[0];
   const FontCharRect* rects = m_pCharRects;
   const float factor = WidthFactor(info, fScaleX);
   float penX = pPen->x, penY = pPen->y;
-  // The batch: up to capacity characters; a longer text continues on the same line.
+  // The batch: up to capacity characters; a longer text continues on the same line. (The
+  // capacity is read once: the vertex stores could otherwise alias it.)
+  const DWORD capacity = m_nCapacity;
   DWORD n = 0;
-  for (; n < m_nCapacity; ++n) {
-    const WCHAR c = szText[n];
-    if (c == 0) break;
-    if (c == 10) {
-      penX = fLineStartX;
-      penY += fScaleY;
-      continue;
+  if (memory) {
+    n = flipV ? FillScreenQuads<true>(memory, szText, capacity, rects, factor, fLineStartX, fScaleY, storedColor,
+                                      &penX, &penY, &drawn)
+              : FillScreenQuads<false>(memory, szText, capacity, rects, factor, fLineStartX, fScaleY, storedColor,
+                                       &penX, &penY, &drawn);
+  } else {
+    for (; n < capacity; ++n) {
+      const WCHAR c = szText[n];
+      if (c == 0) break;
+      if (c == 10) {
+        penX = fLineStartX;
+        penY += fScaleY;
+        continue;
+      }
+      // Codes past the table have no glyph.
+      if (c == 13 || c >= FONT_CHAR_COUNT || IsEmptyRect(rects[c])) continue;
+      const FontCharRect& rect = rects[c];
+      const float w = (rect.fRight - rect.fLeft) * factor;
+      if (plain)
+        EmitPlainQuad(object, v, penX, penY, w, fScaleY, rect, dwColor);
+      else
+        EmitQuad(v, penX, penY, w, fScaleY, rect, dwFlags, dwColor, GlyphMargins(dwFlags, pExtra, dwExtraStride, c));
+      v += 6;
+      ++drawn;
+      penX += w;
     }
-    // Codes past the table have no glyph.
-    if (c == 13 || c >= FONT_CHAR_COUNT || IsEmptyRect(rects[c])) continue;
-    const FontCharRect& rect = rects[c];
-    const float w = (rect.fRight - rect.fLeft) * factor;
-    if (plain)
-      EmitPlainQuad(object, v, penX, penY, w, fScaleY, rect, dwColor);
-    else
-      EmitQuad(v, penX, penY, w, fScaleY, rect, dwFlags, dwColor, GlyphMargins(dwFlags, pExtra, dwExtraStride, c));
-    v += 6;
-    ++drawn;
-    penX += w;
   }
   pPen->x = penX;
   pPen->y = penY;
-  if (n == m_nCapacity && szText[n]) step = 0.0f;
+  if (n == capacity && szText[n]) step = 0.0f;
   m_pQuadObject->SetGroup(0, 0, (int)(6 * drawn), 0, (int)(6 * drawn), (int)(2 * drawn), ePrimitiveTriangleList,
                           (int)m_dwCullMode, -1);
   m_pQuadObject->Unlock(true);

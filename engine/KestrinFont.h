@@ -59,6 +59,16 @@ struct FontCharRect {
   float fBottom;
 };
 
+// All four 0 (either sign), tested on the bits: this runs for every character drawn. Two
+// 64-bit loads straight from the table: no round trip through a spilled vector.
+inline bool FontRectIsEmpty(const FontCharRect& rect) {
+  uint64_t bits[2];
+  static_assert(sizeof bits == sizeof rect, "four f32");
+  std::memcpy(&bits[0], &rect, sizeof bits[0]);
+  std::memcpy(&bits[1], reinterpret_cast<const BYTE*>(&rect) + sizeof bits[0], sizeof bits[1]);
+  return ((bits[0] | bits[1]) & 0x7FFFFFFF7FFFFFFFull) == 0;
+}
+
 // The pixel size the glyphs were made for and the glyph texture's size in pixels.
 struct FontInfo {
   BYTE byCharSize;
@@ -119,7 +129,8 @@ class CKestrinFont : public CRootObject {
                          const WCHAR* szNoBreakBefore);
   // 26: the texture at stage 0 of group page, or null.
   virtual C3DTexture* GetPageTexture(DWORD nPage);
-  // 27: the 256 rectangles and the information record, after the version word.
+  // 27: the 256 rectangles and the information record, after the version word; a table cut
+  // short or with a bad record changes nothing.
   virtual HRESULT ReadGlyphTable(CStream* pStream);
 
   // Strictly inside the text box (position's z becomes 1 when inside).
@@ -154,13 +165,8 @@ class CKestrinFont : public CRootObject {
   static float RectWidth(const FontCharRect& rect, const FontInfo& info, float fScaleX) {
     return (rect.fRight - rect.fLeft) * WidthFactor(info, fScaleX);
   }
-  // All four 0 (either sign), tested on the bits: this runs for every character drawn.
-  static bool IsEmptyRect(const FontCharRect& rect) {
-    uint32_t bits[4];
-    static_assert(sizeof bits == sizeof rect, "four f32");
-    std::memcpy(bits, &rect, sizeof bits);
-    return ((bits[0] | bits[1] | bits[2] | bits[3]) & 0x7FFFFFFFu) == 0;
-  }
+  // FontRectIsEmpty, for the font classes.
+  static bool IsEmptyRect(const FontCharRect& rect) { return FontRectIsEmpty(rect); }
   // Every non-zero red, green or blue byte becomes 255.
   static DWORD SaturateColor(DWORD dwColor);
 
@@ -175,6 +181,10 @@ class CKestrinFont : public CRootObject {
   // buffer object there, not the locked vertices.
   void EmitQuad(int iVertex, float x, float y, float w, float h, const FontCharRect& rect, DWORD dwFlags,
                 DWORD dwColor, const float* pMargins);
+  // The locked memory of a screen quad object when the back end shows it in a layout the font
+  // writes (pbFlipV: v stored as 1 - v, colour red and blue swapped) and a whole batch fits;
+  // else null, and the vertices go through SetVertex.
+  BYTE* ScreenVertexMemory(bool* pbFlipV) const;
   // The margins of a character under TEXT_GLYPH_MARGINS, or null.
   static const float* GlyphMargins(DWORD dwFlags, const void* pExtra, DWORD dwExtraStride, WCHAR wCode);
   // Sets or clears alpha blending in the quad object's render flags by the colour's alpha.

@@ -277,13 +277,12 @@ HRESULT CKestrinFont::LoadGlyphTableFromFile(const WCHAR* szPath) {
 
 HRESULT CKestrinFont::ReadGlyphTable(CStream* pStream) {
   if (!pStream || !m_pCharRects || !m_pFontInfos) return K_FAIL;
-  for (int k = 0; k < GLYPH_FILE_RECTS; ++k) {
-    FontCharRect rect;
+  // Read and checked whole before the font takes any of it: a failed load leaves the old table.
+  FontCharRect rects[GLYPH_FILE_RECTS];
+  for (FontCharRect& rect : rects) {
     if (!ReadF32(pStream, &rect.fLeft) || !ReadF32(pStream, &rect.fTop) || !ReadF32(pStream, &rect.fRight) ||
         !ReadF32(pStream, &rect.fBottom))
       return K_FAIL;
-    // Codes from 256 are in the file only to be dropped here.
-    SetCharRect((WORD)(GLYPH_FIRST_CODE + k), &rect);
   }
   BYTE size = 0, padding[3];
   FontInfo info = {};
@@ -297,6 +296,8 @@ HRESULT CKestrinFont::ReadGlyphTable(CStream* pStream) {
     LogFont(m_pSharedInfos, u"# CKestrinFont::ReadGlyphTable failed! bad information record%s\n", u"");
     return K_FAIL;
   }
+  // Codes from 256 are in the file only to be dropped here.
+  for (int k = 0; k < GLYPH_FILE_RECTS; ++k) SetCharRect((WORD)(GLYPH_FIRST_CODE + k), &rects[k]);
   *m_pFontInfos = info;
   return K_OK;
 }

@@ -63,6 +63,8 @@ class C3DObjectDX81 : public C3DObjectPrivate {
   Vec3* GetVertexNormal(Vec3* pOut, int i) override;
   DWORD GetVertexDiffuse(int i) override;
   DWORD GetVertexSpecular(int i) override;
+  // The locked buffer in the plain layout while the buffer is locked, else null.
+  BYTE* LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) override;
 
   IDirect3DVertexBuffer8* m_pVertexBuffer = nullptr;
   DWORD m_dwVertexStride = 0;

@@ -1,4 +1,5 @@
 // The vertex storage of the four kinds and the leaf classes.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -13,12 +14,12 @@
 namespace {
 
 // 0x2D2 declares exactly the two texture sets the 48-byte vertex holds.
-const VertexLayoutDX81 kLit = {40, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1,
-                               0,  12, 24, 28, 32, -1};
-const VertexLayoutDX81 kLit2 = {48, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2,
-                                0,  12, 24, 28, 32, 40};
-const VertexLayoutDX81 kPoint = {16, D3DFVF_XYZ | D3DFVF_DIFFUSE, 0, -1, 12, -1, -1, -1};
-const VertexLayoutDX81 kScreen = {24, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 0, -1, 12, -1, 16, -1};
+constexpr VertexLayoutDX81 kLit = {40, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1,
+                                   0,  12, 24, 28, 32, -1};
+constexpr VertexLayoutDX81 kLit2 = {48, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2,
+                                    0,  12, 24, 28, 32, 40};
+constexpr VertexLayoutDX81 kPoint = {16, D3DFVF_XYZ | D3DFVF_DIFFUSE, 0, -1, 12, -1, -1, -1};
+constexpr VertexLayoutDX81 kScreen = {24, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 0, -1, 12, -1, 16, -1};
 
 void PutFloats(BYTE* at, const float* values, int n) {
   if (at) std::memcpy(at, values, sizeof(float) * (size_t)n);
@@ -61,13 +62,17 @@ void* C3DObjectDX81::GetVertexStride(DWORD* pdwStride) {
 }
 
 HRESULT C3DObjectDX81::Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexCount) {
-  if (CreateMesh(nGroupCount, nVertexCount, nIndexCount) < 0 || !m_pLayout) return K_FAIL;
-  m_dwVertexStride = m_pLayout->dwStride;
-  m_dwFVF = m_pLayout->dwFVF;
+  // The old buffer goes first, locked memory with it: the new counts never describe it, even
+  // when the rest of Create fails.
   if (m_pVertexBuffer) {
+    if (m_pLockedVertices) m_pVertexBuffer->Unlock();
     m_pVertexBuffer->Release();
     m_pVertexBuffer = nullptr;
   }
+  m_pLockedVertices = nullptr;
+  if (CreateMesh(nGroupCount, nVertexCount, nIndexCount) < 0 || !m_pLayout) return K_FAIL;
+  m_dwVertexStride = m_pLayout->dwStride;
+  m_dwFVF = m_pLayout->dwFVF;
   IDirect3DDevice8* device = Device();
   // A vertex count whose buffer does not fit 32 bits cannot be made.
   uint64_t bytes = (uint64_t)nVertexCount * m_dwVertexStride;
@@ -89,16 +94,67 @@ HRESULT C3DObjectDX81::Lock() {
   return K_OK;
 }
 
+// SetVertex fills a whole vertex of the kind's struct at once, so the tables must match them.
+namespace {
+constexpr bool At(int iOffset, size_t field) { return iOffset >= 0 && (size_t)iOffset == field; }
+}  // namespace
+static_assert(kLit.dwStride == sizeof(ObjectVertexLit) && At(kLit.iPosition, offsetof(ObjectVertexLit, x)) &&
+                  At(kLit.iNormal, offsetof(ObjectVertexLit, nx)) &&
+                  At(kLit.iDiffuse, offsetof(ObjectVertexLit, diffuse)) &&
+                  At(kLit.iSpecular, offsetof(ObjectVertexLit, specular)) && At(kLit.iUV, offsetof(ObjectVertexLit, u)),
+              "lit vertex fields");
+static_assert(kLit2.dwStride == sizeof(ObjectVertexLit2) && At(kLit2.iPosition, offsetof(ObjectVertexLit2, x)) &&
+                  At(kLit2.iNormal, offsetof(ObjectVertexLit2, nx)) &&
+                  At(kLit2.iDiffuse, offsetof(ObjectVertexLit2, diffuse)) &&
+                  At(kLit2.iSpecular, offsetof(ObjectVertexLit2, specular)) &&
+                  At(kLit2.iUV, offsetof(ObjectVertexLit2, u)) && At(kLit2.iUV2, offsetof(ObjectVertexLit2, u2)),
+              "two-set vertex fields");
+static_assert(kPoint.dwStride == sizeof(ObjectVertexPoint) && At(kPoint.iPosition, offsetof(ObjectVertexPoint, x)) &&
+                  At(kPoint.iDiffuse, offsetof(ObjectVertexPoint, diffuse)),
+              "point vertex fields");
+static_assert(kScreen.dwStride == sizeof(ObjectVertexScreen) &&
+                  At(kScreen.iPosition, offsetof(ObjectVertexScreen, x)) &&
+                  At(kScreen.iDiffuse, offsetof(ObjectVertexScreen, diffuse)) &&
+                  At(kScreen.iUV, offsetof(ObjectVertexScreen, u)),
+              "screen vertex fields");
+
 void C3DObjectDX81::SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx,
                               float ny, float nz, DWORD dwSpecular) {
-  const float position[3] = {x, y, z}, normal[3] = {nx, ny, nz}, uv[2] = {u, v};
-  PutFloats(Field(i, m_pLayout->iPosition), position, 3);
-  PutFloats(Field(i, m_pLayout->iNormal), normal, 3);
-  PutWord(Field(i, m_pLayout->iDiffuse), dwDiffuse);
-  PutWord(Field(i, m_pLayout->iSpecular), dwSpecular);
-  PutFloats(Field(i, m_pLayout->iUV), uv, 2);
-  // The two-set kind takes the one pair into both sets.
-  PutFloats(Field(i, m_pLayout->iUV2), uv, 2);
+  // One check for the whole vertex: the stride is the kind's, so every field lies inside.
+  if (!m_pLockedVertices || i < 0 || (DWORD)i >= m_nVertexCount) return;
+  BYTE* at = m_pLockedVertices + (size_t)i * m_dwVertexStride;
+  switch (m_dwKind) {
+    case OBJECT_VERTEX_SCREEN: {
+      const ObjectVertexScreen vertex = {x, y, z, dwDiffuse, u, v};
+      std::memcpy(at, &vertex, sizeof vertex);
+      break;
+    }
+    case OBJECT_VERTEX_LIT: {
+      const ObjectVertexLit vertex = {x, y, z, nx, ny, nz, dwDiffuse, dwSpecular, u, v};
+      std::memcpy(at, &vertex, sizeof vertex);
+      break;
+    }
+    case OBJECT_VERTEX_LIT2: {
+      // The two-set kind takes the one pair into both sets.
+      const ObjectVertexLit2 vertex = {x, y, z, nx, ny, nz, dwDiffuse, dwSpecular, u, v, u, v};
+      std::memcpy(at, &vertex, sizeof vertex);
+      break;
+    }
+    case OBJECT_VERTEX_POINT: {
+      const ObjectVertexPoint vertex = {x, y, z, dwDiffuse};
+      std::memcpy(at, &vertex, sizeof vertex);
+      break;
+    }
+    default: break;
+  }
+}
+
+BYTE* C3DObjectDX81::LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) {
+  const bool locked = m_pLockedVertices && m_pLayout;
+  if (pdwStride) *pdwStride = locked ? m_dwVertexStride : 0;
+  if (pdwCount) *pdwCount = locked ? m_nVertexCount : 0;
+  if (pdwLayout) *pdwLayout = locked ? VERTEX_MEMORY_PLAIN : 0;
+  return locked ? m_pLockedVertices : nullptr;
 }
 
 void C3DObjectDX81::SetVertexPosition(int i, const Vec3* pPosition) {

@@ -82,9 +82,10 @@ HRESULT C3DObjectGL::Release() {
 }
 
 HRESULT C3DObjectGL::Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexCount) {
-  if (CreateMesh(nGroupCount, nVertexCount, nIndexCount) < 0) return K_FAIL;
+  // The old array goes first: a failed Create must not leave the new count over it.
   free(m_pVertices);
   m_pVertices = nullptr;
+  if (CreateMesh(nGroupCount, nVertexCount, nIndexCount) < 0) return K_FAIL;
   if (nVertexCount) {
     m_pVertices = static_cast<BYTE*>(calloc((size_t)nVertexCount, (size_t)m_layout.iStride));
     if (!m_pVertices) {
@@ -98,6 +99,14 @@ HRESULT C3DObjectGL::Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexC
 
 void* C3DObjectGL::GetVertexStride(DWORD* pdwStride) {
   if (pdwStride) *pdwStride = (DWORD)m_layout.iStride;
+  return m_pVertices;
+}
+
+BYTE* C3DObjectGL::LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) {
+  const bool kept = m_pVertices != nullptr;
+  if (pdwStride) *pdwStride = kept ? (DWORD)m_layout.iStride : 0;
+  if (pdwCount) *pdwCount = kept ? m_nVertexCount : 0;
+  if (pdwLayout) *pdwLayout = kept ? VERTEX_MEMORY_RGBA_FLIP_V : 0;
   return m_pVertices;
 }
 

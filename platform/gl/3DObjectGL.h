@@ -52,6 +52,9 @@ class C3DObjectGL : public C3DObjectPrivate {
   Vec3* GetVertexNormal(Vec3* pOut, int i) override;
   DWORD GetVertexDiffuse(int i) override;
   DWORD GetVertexSpecular(int i) override;
+  // The client array, in GL's order (red and blue swapped, v as 1 - v): it stays writable, so
+  // it is there whether locked or not; Unlock(true) compiles the lists from it.
+  BYTE* LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) override;
   // Pending normals and the state when asked; then, for a mesh that is not dynamic, one
   // display list per group; last the index object is unlocked.
   HRESULT Unlock(bool bRecordState) override;

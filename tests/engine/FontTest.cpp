@@ -2,6 +2,8 @@
 // BuildLine lay out (advances, line breaks, batches, portrait, margins, mirror), drawing passes,
 // measuring, alignment, hit tests, hover colours, word wrap and the grid-texture loaders.
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -442,14 +444,72 @@ TEST_F(FontTest, ShadowPassIsBlackWithTheTextAlphaAndOffsetByTwo) {
   }
 }
 
-// An object that does not show its vertex storage: the font must go through SetVertex.
-class HiddenStorage : public RecordingObject {
+// A mesh of the recording back end that counts SetVertex calls and can hide or misdescribe its
+// vertex memory, to see which way the font writes its vertices.
+class VertexPathProbe : public RecordingObject {
  public:
   using RecordingObject::RecordingObject;
-  void* GetVertexStride(DWORD* pdwStride) override {
-    if (pdwStride) *pdwStride = 0;
-    return nullptr;
+
+  // Lock fails and leaves the storage closed.
+  HRESULT Lock() override {
+    if (!lockFails) return RecordingObject::Lock();
+    ++locks;
+    return kFail;
   }
+  BYTE* LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) override {
+    BYTE* memory = RecordingObject::LockedVertexMemory(pdwStride, pdwCount, pdwLayout);
+    if (hideMemory) {
+      *pdwStride = *pdwCount = *pdwLayout = 0;
+      return nullptr;
+    }
+    if (memory && stride) *pdwStride = stride;
+    if (memory && layout) *pdwLayout = layout;
+    if (memory && glOrder) *pdwLayout = VERTEX_MEMORY_RGBA_FLIP_V;
+    return memory;
+  }
+  void SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx, float ny, float nz,
+                 DWORD dwSpecular) override {
+    ++setVertexCalls;
+    RecordingObject::SetVertex(i, x, y, z, dwDiffuse, u, v, nx, ny, nz, dwSpecular);
+  }
+  // In GL's order the storage keeps red and blue swapped and every v as 1 - v.
+  void SetVertexDiffuse(int i, DWORD c) override {
+    RecordingObject::SetVertexDiffuse(i, glOrder ? (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16) : c);
+  }
+  void SetVertexUV(int i, const Vec2* p) override {
+    const Vec2 stored = {p->x, glOrder ? 1.0f - p->y : p->y};
+    RecordingObject::SetVertexUV(i, &stored);
+  }
+
+  bool hideMemory = false;
+  bool lockFails = false;
+  bool glOrder = false;
+  DWORD stride = 0;  // when not 0, answered instead of the real stride
+  DWORD layout = 0;  // when not 0, answered instead of the real layout
+  int setVertexCalls = 0;
+};
+
+// Puts a probe in place of the font's quad object for a test's scope, with the object's flags.
+class ProbeInPlace {
+ public:
+  ProbeInPlace(CKestrinFont* font, VertexPathProbe* probe, DWORD nVertexCount)
+      : font_(font), own_(font->m_pQuadObject) {
+    EXPECT_EQ(probe->Init(), 0);
+    probe->m_dwCreateFlags = own_->m_dwCreateFlags;
+    probe->m_dwRenderFlags = own_->m_dwRenderFlags;
+    EXPECT_EQ(probe->Create(1, nVertexCount, nVertexCount), 0);
+    probe_ = probe;
+    font_->m_pQuadObject = probe;
+  }
+  ~ProbeInPlace() {
+    font_->m_pQuadObject = own_;
+    probe_->Release();
+  }
+
+ private:
+  CKestrinFont* font_;
+  C3DObject* own_;
+  VertexPathProbe* probe_ = nullptr;
 };
 
 TEST_F(FontTest, EveryVertexPathWritesTheSameQuad) {
@@ -475,14 +535,10 @@ TEST_F(FontTest, EveryVertexPathWritesTheSameQuad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Font(16, c.fontFlags);
-    C3DObject* own = font->m_pQuadObject;
-    HiddenStorage hidden(renderer, c.kind);
-    if (c.hidden) {
-      ASSERT_EQ(hidden.Init(), 0);
-      hidden.m_dwCreateFlags = own->m_dwCreateFlags;
-      ASSERT_EQ(hidden.Create(1, 96, 96), 0);
-      font->m_pQuadObject = &hidden;
-    }
+    VertexPathProbe hidden(renderer, c.kind);
+    hidden.hideMemory = true;
+    std::unique_ptr<ProbeInPlace> inPlace;
+    if (c.hidden) inPlace.reset(new ProbeInPlace(font.get(), &hidden, 96));
     // Vertices left from an earlier text must all be overwritten.
     Quads()->Lock();
     for (int i = 0; i < 6; ++i) Quads()->SetVertex(i, -1, -1, -1, 0x12345678, -1, -1, 1, 1, 1, 0x9ABCDEF0);
@@ -511,10 +567,112 @@ TEST_F(FontTest, EveryVertexPathWritesTheSameQuad) {
         EXPECT_EQ(specular, 0u);
       }
     }
-    if (c.hidden) {
-      font->m_pQuadObject = own;
-      hidden.Release();
+  }
+}
+
+// Lays a text out batch by batch as Print does (without the draws) into the font's object and
+// keeps the raw vertex bytes and the pen after each batch.
+struct Layout {
+  std::vector<std::vector<BYTE>> batches;
+  std::vector<Vec3> pens;
+};
+Layout LayOutBatches(CKestrinFont* font, const char16_t* text, Vec3 pen, float lineStart, DWORD flags, DWORD color,
+                     float sx, float sy) {
+  Layout out;
+  font->m_szCursor = text;
+  for (int guard = 0; font->m_szCursor && guard < 100; ++guard) {
+    Vec3 start = pen;
+    font->BuildLine(&pen, font->m_szCursor, lineStart, &start, flags, color, sx, sy, nullptr, nullptr, 0);
+    out.batches.push_back(static_cast<RecordingObject*>(font->m_pQuadObject)->vertices);
+    out.pens.push_back(pen);
+  }
+  return out;
+}
+
+TEST_F(FontTest, DirectVertexFillWritesTheBytesSetVertexWrites) {
+  // Inexact scales, a negative zero pen, mirrored text, line feeds, skipped codes and more
+  // characters than one batch holds: every value must still match SetVertex to the bit.
+  std::u16string skipped = u"A\r|";
+  skipped += (char16_t)0x0100;
+  skipped += u"W\nB";
+  const std::u16string longText = std::u16string(20, u'W') + u"\n" + std::u16string(25, u'A');
+  struct Case {
+    const char* name;
+    std::u16string text;
+    Vec3 pen;
+    float lineStart, sx, sy;
+    DWORD color;
+  } cases[] = {
+      {"plain", u"AW", {100.5f, 50, 0}, 100.5f, 10, 20, 0xFFFFFFFF},
+      {"inexact scales", u"AWB\nWA", {3.1f, 7.3f, 0}, 3.1f, 0.3f, 13.7f, 0x80FF4020},
+      {"negative zero", u"AB\nA", {-0.0f, -0.0f, 0}, -0.0f, 10, -0.0f, 0x01020304},
+      {"mirrored", u"WAB", {300.5f, 200, 0}, 300.5f, -10, -20, 0xFF00FF00},
+      {"skipped codes", skipped, {0.5f, 0, 0}, 0.5f, 10, 20, 0x12345678},
+      {"two batches", longText, {1.5f, 2, 0}, 1.5f, 1.1f, 3.3f, 0xA0B0C0D0},
+  };
+  for (bool glOrder : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (glOrder ? " in GL order" : ""));
+      Font(16);
+      VertexPathProbe direct(renderer, OBJECT_VERTEX_SCREEN), calls(renderer, OBJECT_VERTEX_SCREEN);
+      direct.glOrder = calls.glOrder = glOrder;
+      calls.hideMemory = true;
+      Layout fast, slow;
+      {
+        ProbeInPlace inPlace(font.get(), &direct, 96);
+        fast = LayOutBatches(font.get(), c.text.c_str(), c.pen, c.lineStart, 0, c.color, c.sx, c.sy);
+      }
+      {
+        ProbeInPlace inPlace(font.get(), &calls, 96);
+        slow = LayOutBatches(font.get(), c.text.c_str(), c.pen, c.lineStart, 0, c.color, c.sx, c.sy);
+      }
+      EXPECT_EQ(direct.setVertexCalls, 0);
+      EXPECT_GT(calls.setVertexCalls, 0);
+      ASSERT_EQ(fast.batches.size(), slow.batches.size());
+      for (size_t b = 0; b < fast.batches.size(); ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_TRUE(fast.batches[b] == slow.batches[b]);
+        EXPECT_EQ(std::memcmp(&fast.pens[b], &slow.pens[b], sizeof(Vec3)), 0);
+      }
     }
+  }
+}
+
+TEST_F(FontTest, DirectVertexFillOnlyIntoLockedMemoryThatHoldsTheBatch) {
+  struct Case {
+    const char* name;
+    DWORD fontFlags, kind, textFlags, vertices;
+    bool hide, lockFails;
+    DWORD stride, layout;
+    bool direct;
+  } cases[] = {
+      {"shown", FONT_SCREEN, OBJECT_VERTEX_SCREEN, 0, 200, false, false, 0, 0, true},
+      {"exactly a batch", FONT_SCREEN, OBJECT_VERTEX_SCREEN, 0, 96, false, false, 0, 0, true},
+      {"hidden", FONT_SCREEN, OBJECT_VERTEX_SCREEN, 0, 96, true, false, 0, 0, false},
+      {"not locked", FONT_SCREEN, OBJECT_VERTEX_SCREEN, 0, 96, false, true, 0, 0, false},
+      {"one quad short of a batch", FONT_SCREEN, OBJECT_VERTEX_SCREEN, 0, 90, false, false, 0, 0, false},
+      {"another stride", FONT_SCREEN, OBJECT_VERTEX_SCREEN, 0, 96, false, false, 28, 0, false},
+      {"an unknown layout", FONT_SCREEN, OBJECT_VERTEX_SCREEN, 0, 96, false, false, 0, 7, false},
+      {"lit", FONT_3D, OBJECT_VERTEX_LIT, 0, 96, false, false, 0, 0, false},
+      {"portrait", FONT_SCREEN, OBJECT_VERTEX_SCREEN, TEXT_PORTRAIT, 96, false, false, 0, 0, false},
+      {"glyph margins", FONT_SCREEN, OBJECT_VERTEX_SCREEN, TEXT_GLYPH_MARGINS, 96, false, false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Font(16, c.fontFlags);
+    VertexPathProbe probe(renderer, c.kind);
+    probe.hideMemory = c.hide;
+    probe.lockFails = c.lockFails;
+    probe.stride = c.stride;
+    probe.layout = c.layout;
+    ProbeInPlace inPlace(font.get(), &probe, c.vertices);
+    Vec3 pen = {0, 0, 0}, res;
+    font->BuildLine(&res, u"AB", 0, &pen, c.textFlags, 0xFFFFFFFF, 10, 20, nullptr, nullptr, 0);
+    EXPECT_EQ(probe.setVertexCalls, c.direct ? 0 : 12);
+    // Either way the two quads are there.
+    Vec3 p;
+    probe.GetVertexPosition(&p, 11);
+    EXPECT_NE(p.y, 0.0f);
   }
 }
 

@@ -357,28 +357,39 @@ TEST_F(GlyphTest, MemoryTablesMustBeWholeWithVersionTwo) {
   }
 }
 
-TEST_F(GlyphTest, FileTableCutShortKeepsTheRectanglesReadBeforeTheBreak) {
-  const GlyphTableDesc sample = SampleGlyphTable();
+TEST_F(GlyphTest, FailedFileTableLeavesTheLoadedTableWhole) {
+  const GlyphTableDesc good = SampleGlyphTable();
+  const std::string goodPath = dir.File("good.glyph");
+  ASSERT_TRUE(WriteGlyphFile(goodPath, good, GLYPH_FILE_SIZE));
+  // A second table with other rectangles, so any one taken from it shows.
+  GlyphTableDesc other = good;
+  for (FontCharRect& r : other.rects) r = {0.5f, 0.25f, 0.75f, 0.5f};
+  GlyphTableDesc badRecord = other;
+  badRecord.byCharSize = 0;
   struct Case {
     const char* name;
+    const GlyphTableDesc* desc;
     size_t bytes;
-    int rectsRead;
-  } cases[] = {{"inside the version", 1, 0},
-               {"inside rectangle 6", 2 + 16 * 5 + 8, 5},
-               {"before the record", 2 + 16 * 256, 256},
-               {"inside the record", 2 + 16 * 256 + 6, 256}};
+  } cases[] = {{"inside the version", &other, 1},
+               {"inside rectangle 6", &other, 2 + 16 * 5 + 8},
+               {"before the record", &other, 2 + 16 * 256},
+               {"inside the record", &other, 2 + 16 * 256 + 6},
+               {"a record that breaks widths", &badRecord, GLYPH_FILE_SIZE}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.File("cut.glyph");
-    ASSERT_TRUE(WriteGlyphFile(path, sample, c.bytes));
     CKestrinFont* font = NewFont();
     Mark(font);
+    ASSERT_EQ(font->LoadGlyphTableFromFile(Wide(goodPath).c_str()), K_OK);
+    const std::string path = dir.File("broken.glyph");
+    ASSERT_TRUE(WriteGlyphFile(path, *c.desc, c.bytes));
     EXPECT_EQ(font->LoadGlyphTableFromFile(Wide(path).c_str()), K_FAIL);
-    for (int k = 0; k < 224; ++k) {
-      const FontCharRect expected = k < c.rectsRead ? sample.rects[k] : FontCharRect{1, 2, 3, 4};
-      ASSERT_TRUE(SameRect(font->m_pCharRects[32 + k], expected)) << k;
+    for (int code = 0; code < FONT_CHAR_COUNT; ++code) {
+      const FontCharRect expected = code < 32 ? FontCharRect{1, 2, 3, 4} : good.rects[code - 32];
+      ASSERT_TRUE(SameRect(font->m_pCharRects[code], expected)) << code;
     }
-    EXPECT_EQ(font->m_pFontInfos->byCharSize, 7);
+    EXPECT_EQ(font->m_pFontInfos->byCharSize, good.byCharSize);
+    EXPECT_EQ(font->m_pFontInfos->fTextureWidth, good.fTextureWidth);
+    EXPECT_EQ(font->m_pFontInfos->fTextureHeight, good.fTextureHeight);
   }
 }
 

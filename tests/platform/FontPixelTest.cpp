@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "3DEngine.h"
+#include "3DObject.h"
 #include "3DTexture.h"
 #include "3DTextureRaw.h"
 #include "AutoLoad.h"
@@ -342,6 +343,56 @@ TEST_P(FontPixelTest, InkLiesInTheMeasuredCellsInTheTextColour) {
       EXPECT_GT(solid, 50) << "no solid strokes";
     }
   }
+}
+
+// The vertex bytes the font's object holds after one batch of the text, read while locked.
+std::vector<BYTE> BatchBytes(CKestrinFont* font, const std::u16string& text, DWORD flags, DWORD* pLayout) {
+  Vec3 pen = {13.5f, 20.25f, 0.0f}, end;
+  font->BuildLine(&end, text.c_str(), 13.5f, &pen, flags, 0x80FFC040u, 30.3f, 37.1f, nullptr, nullptr, 0);
+  C3DObject* object = font->m_pQuadObject;
+  std::vector<BYTE> bytes;
+  if (object->Lock() != 0) return bytes;
+  DWORD stride = 0, count = 0;
+  if (const BYTE* memory = object->LockedVertexMemory(&stride, &count, pLayout)) {
+    const size_t used = std::min<size_t>((size_t)6 * text.size(), count) * stride;
+    bytes.assign(memory, memory + used);
+  }
+  object->Unlock(false);
+  return bytes;
+}
+
+TEST_P(FontPixelTest, DirectVertexFillLeavesWhatSetVertexLeaves) {
+  C3DObject* object = font->m_pQuadObject;
+  ASSERT_EQ(object->Lock(), 0);
+  DWORD stride = 0, count = 0, layout = 0;
+  EXPECT_NE(object->LockedVertexMemory(&stride, &count, &layout), nullptr);
+  EXPECT_EQ(stride, 24u);
+  EXPECT_GE(count, 6u * 1024u);
+  EXPECT_EQ(layout, GetParam().renderer == RendererKind::GL ? VERTEX_MEMORY_RGBA_FLIP_V : VERTEX_MEMORY_PLAIN);
+  object->Unlock(false);
+
+  // Glyph margins without a margin table add nothing, but go through SetVertex.
+  DWORD directLayout = 0, callsLayout = 0;
+  const std::vector<BYTE> direct = BatchBytes(font.get(), text, 0, &directLayout);
+  const std::vector<BYTE> calls = BatchBytes(font.get(), text, TEXT_GLYPH_MARGINS, &callsLayout);
+  ASSERT_FALSE(direct.empty());
+  EXPECT_TRUE(direct == calls);
+
+  // Read back through the mesh, the direct fill gives the colour and cells it was handed.
+  BatchBytes(font.get(), text, 0, &directLayout);
+  ASSERT_EQ(object->Lock(), 0);
+  const FontCharRect& r = font->m_pCharRects[text[0]];
+  const float us[6] = {r.fLeft, r.fRight, r.fLeft, r.fLeft, r.fRight, r.fRight};
+  const float vs[6] = {r.fTop, r.fTop, r.fBottom, r.fBottom, r.fTop, r.fBottom};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    Vec2 uv;
+    object->GetVertexUV(&uv, i);
+    EXPECT_EQ(object->GetVertexDiffuse(i), 0x80FFC040u);
+    EXPECT_EQ(uv.x, us[i]);
+    EXPECT_FLOAT_EQ(uv.y, vs[i]);  // GL gives back 1 - (1 - v)
+  }
+  object->Unlock(false);
 }
 
 const FontPixelCase kCases[] = {

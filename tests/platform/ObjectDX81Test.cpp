@@ -283,6 +283,26 @@ TEST_F(ObjectDX81Test, EachKindStoresItsFieldsAtTheirByteOffsets) {
     if (c.uv2 >= 0) {
       EXPECT_EQ(FloatAt(v + c.uv2), 4.0f);
     }
+    // The whole vertex, byte for byte, from the table.
+    std::vector<BYTE> expected(c.stride, 0);
+    auto put = [&](int offset, const void* data, size_t size) {
+      if (offset >= 0) std::memcpy(&expected[(size_t)offset], data, size);
+    };
+    const float position[3] = {1.0f, 2.0f, 3.0f}, normal[3] = {6.0f, 7.0f, 8.0f}, uvs[2] = {4.0f, 5.0f};
+    const DWORD diffuse = 0xAABBCCDD, specular = 0x11223344;
+    put(c.position, position, sizeof position);
+    put(c.normal, normal, sizeof normal);
+    put(c.diffuse, &diffuse, 4);
+    put(c.specular, &specular, 4);
+    put(c.uv, uvs, sizeof uvs);
+    put(c.uv2, uvs, sizeof uvs);
+    EXPECT_EQ(std::memcmp(v, expected.data(), c.stride), 0);
+    // The locked memory is the buffer's, in this layout, while the buffer is locked.
+    DWORD memoryStride = 0, memoryCount = 0, memoryLayout = 0;
+    EXPECT_EQ(o->LockedVertexMemory(&memoryStride, &memoryCount, &memoryLayout), o->m_pLockedVertices);
+    EXPECT_EQ(memoryStride, c.stride);
+    EXPECT_EQ(memoryCount, 3u);
+    EXPECT_EQ(memoryLayout, VERTEX_MEMORY_PLAIN);
     // Nothing spills into the neighbours.
     for (DWORD b = 0; b < c.stride; ++b) {
       EXPECT_EQ(o->m_pLockedVertices[b], 0) << b;
@@ -310,10 +330,34 @@ TEST_F(ObjectDX81Test, EachKindStoresItsFieldsAtTheirByteOffsets) {
     EXPECT_EQ(o->GetVertexDiffuse(3), 0u);
     o->Unlock(false);
     EXPECT_EQ(o->m_pLockedVertices, nullptr);
+    EXPECT_EQ(o->LockedVertexMemory(&memoryStride, &memoryCount, &memoryLayout), nullptr);
+    EXPECT_EQ(memoryStride, 0u);
+    EXPECT_EQ(memoryCount, 0u);
+    EXPECT_EQ(memoryLayout, 0u);
     // Between Unlock and Lock the setters have no memory to write.
     o->SetVertexDiffuse(1, 0);
+    o->SetVertex(1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1);
     EXPECT_EQ(o->GetVertexDiffuse(1), 0u);
   }
+}
+
+TEST_F(ObjectDX81Test, CreatingAgainDropsTheLockOnTheOldBuffer) {
+  C3DObjectDX81* o = Make(OBJECT_VERTEX_SCREEN | OBJECT_INDEX16, 0);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->Create(1, 3, 3), 0);
+  ASSERT_EQ(o->Lock(), 0);
+  // A larger mesh: memory locked in the small buffer must not be taken for it.
+  ASSERT_EQ(o->Create(1, 600, 600), 0);
+  EXPECT_EQ(o->m_pLockedVertices, nullptr);
+  DWORD stride = 0, count = 0, layout = 0;
+  EXPECT_EQ(o->LockedVertexMemory(&stride, &count, &layout), nullptr);
+  o->SetVertex(500, 1, 2, 3, 4, 5, 6, 0, 0, 0, 0);
+  ASSERT_EQ(o->Lock(), 0);
+  EXPECT_NE(o->LockedVertexMemory(&stride, &count, &layout), nullptr);
+  EXPECT_EQ(count, 600u);
+  o->SetVertex(599, 1, 2, 3, 4, 5, 6, 0, 0, 0, 0);
+  EXPECT_EQ(o->GetVertexDiffuse(599), 4u);
+  o->Unlock(false);
 }
 
 TEST_F(ObjectDX81Test, MappingTablesOfPrimitiveTypesAndCullModes) {

@@ -175,6 +175,12 @@ TEST_F(ObjectGLTest, EveryKindStoresDiffuseAsRGBAAndVFlippedAndGivesBackWhatWasS
     BYTE* bytes = static_cast<BYTE*>(mesh->GetVertexStride(&stride));
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(stride, (DWORD)c.stride);
+    // The same array is the mesh's vertex memory, described in GL's order.
+    DWORD memoryStride = 0, memoryCount = 0, memoryLayout = 0;
+    EXPECT_EQ(mesh->LockedVertexMemory(&memoryStride, &memoryCount, &memoryLayout), bytes);
+    EXPECT_EQ(memoryStride, (DWORD)c.stride);
+    EXPECT_EQ(memoryCount, 3u);
+    EXPECT_EQ(memoryLayout, VERTEX_MEMORY_RGBA_FLIP_V);
     mesh->SetVertexDiffuse(1, 0x80112233);
     const BYTE* d = bytes + c.stride + c.diffuse;
     EXPECT_EQ(d[0], 0x11);
@@ -204,6 +210,24 @@ TEST_F(ObjectGLTest, EveryKindStoresDiffuseAsRGBAAndVFlippedAndGivesBackWhatWasS
     EXPECT_EQ(mesh->GetVertexDiffuse(3), 0u);
     engine->ReleaseObject(mesh);
   }
+}
+
+TEST_F(ObjectGLTest, AFailedCreateLeavesNoVertexMemory) {
+  C3DObjectGL* mesh = NewMesh(OBJECT_VERTEX_SCREEN, 0);
+  ASSERT_NE(mesh, nullptr);
+  ASSERT_EQ(mesh->Create(1, 3, 3), K_OK);
+  // Without an engine the mesh part fails after taking the new count: the old three vertices
+  // must not stay under it.
+  C3DEngine* saved = world.m_p3DEngine;
+  world.m_p3DEngine = nullptr;
+  EXPECT_NE(mesh->Create(1, 600, 600), K_OK);
+  world.m_p3DEngine = saved;
+  DWORD stride = 0, count = 0, layout = 0;
+  EXPECT_EQ(mesh->LockedVertexMemory(&stride, &count, &layout), nullptr);
+  EXPECT_EQ(count, 0u);
+  mesh->SetVertex(500, 1, 2, 3, 4, 5, 6, 0, 0, 0, 0);
+  EXPECT_EQ(mesh->GetVertexDiffuse(500), 0u);
+  engine->ReleaseObject(mesh);
 }
 
 TEST_F(ObjectGLTest, SpecularIsKeptARGBAndTheTwoSetKindTakesOnePairIntoBothSets) {

@@ -121,15 +121,25 @@ void* RecordingObject::GetVertexStride(DWORD* pdwStride) {
 
 HRESULT RecordingObject::Lock() {
   ++locks;
+  locked = true;
   return C3DObjectPrivate::Lock();
 }
 
 HRESULT RecordingObject::Unlock(bool bRecordState) {
   ++unlocks;
+  locked = false;
   // Normals are written while the storage is still locked.
   HRESULT hr = C3DObjectPrivate::Unlock(bRecordState);
   if (m_pObjectIndex) m_pObjectIndex->Unlock(bRecordState);
   return hr;
+}
+
+BYTE* RecordingObject::LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) {
+  const bool open = locked && !vertices.empty() && m_layout.stride > 0;
+  if (pdwStride) *pdwStride = open ? (DWORD)m_layout.stride : 0;
+  if (pdwCount) *pdwCount = open ? (DWORD)(vertices.size() / (size_t)m_layout.stride) : 0;
+  if (pdwLayout) *pdwLayout = open ? VERTEX_MEMORY_PLAIN : 0;
+  return open ? vertices.data() : nullptr;
 }
 
 BYTE* RecordingObject::Field(int i, int offset) {

@@ -41,6 +41,8 @@ class RecordingObject : public C3DObjectPrivate {
   void* GetVertexStride(DWORD* pdwStride) override;
   HRESULT Lock() override;
   HRESULT Unlock(bool bRecordState) override;
+  // The storage in the plain layout between Lock and Unlock, else null.
+  BYTE* LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) override;
   void SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx, float ny, float nz,
                  DWORD dwSpecular) override;
   void SetVertexPosition(int i, const Vec3* pPosition) override;
@@ -67,6 +69,7 @@ class RecordingObject : public C3DObjectPrivate {
   std::string tag;             // "#n" in creation order; tests may rename it
   std::vector<std::string> calls;
   int locks = 0, unlocks = 0;
+  bool locked = false;  // between Lock and Unlock
   Matrix lastRenderMatrix = {};
   DWORD lastRenderColor = 0;
   // The groups the last Render drew, in order: stage-0 texture name and material.
