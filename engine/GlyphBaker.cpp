@@ -1,5 +1,6 @@
 #include "GlyphBaker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,18 +44,33 @@ void Blit(const FT_Bitmap& bitmap, int left, int top, BYTE* pAtlas, int atlasHei
   const int width = (int)bitmap.width;
   const int pitch = bitmap.pitch < 0 ? -bitmap.pitch : bitmap.pitch;
   if (pitch < (gray ? width : (width + 7) / 8)) return;
-  for (int r = 0; r < rows; ++r) {
-    const int ay = top + r;
-    if (ay < 0 || ay >= atlasHeight) continue;
+  // Only the part inside the atlas is walked: a huge bitmap far off the atlas costs nothing.
+  const int64_t firstRow = std::max<int64_t>(0, -(int64_t)top);
+  const int64_t endRow = std::min<int64_t>(rows, (int64_t)atlasHeight - top);
+  const int64_t firstColumn = std::max<int64_t>(0, -(int64_t)left);
+  const int64_t endColumn = std::min<int64_t>(width, (int64_t)GLYPH_ATLAS_WIDTH - left);
+  if (firstColumn >= endColumn) return;
+  for (int64_t r = firstRow; r < endRow; ++r) {
     // An upward flow keeps the top row last in memory.
     const BYTE* src = bitmap.buffer + (size_t)(bitmap.pitch < 0 ? rows - 1 - r : r) * (size_t)pitch;
-    BYTE* dst = pAtlas + (size_t)ay * GLYPH_ATLAS_WIDTH;
-    for (int c = 0; c < width; ++c) {
-      const int ax = left + c;
-      if (ax < 0 || ax >= GLYPH_ATLAS_WIDTH) continue;
-      dst[ax] = gray ? src[c] : ((src[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0);
+    BYTE* dst = pAtlas + (size_t)(top + r) * GLYPH_ATLAS_WIDTH + (left + firstColumn);
+    if (gray) {
+      memcpy(dst, src + firstColumn, (size_t)(endColumn - firstColumn));
+      continue;
     }
+    for (int64_t c = firstColumn; c < endColumn; ++c) *dst++ = (src[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
   }
+}
+
+// Loads and renders a glyph into the face's slot. False for one FreeType refuses, and for one
+// whose outline is larger than an atlas can hold: a crafted face can otherwise make FreeType
+// allocate a bitmap of a gigabyte for a few hundred bytes of input.
+bool RenderGlyph(FT_Face face, FT_UInt index) {
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return false;
+  const FT_Glyph_Metrics& m = face->glyph->metrics;
+  const FT_Pos widest = (FT_Pos)GLYPH_ATLAS_WIDTH * 64, tallest = (FT_Pos)GLYPH_ATLAS_MAX_HEIGHT * 64;
+  if (m.width < 0 || m.height < 0 || m.width > widest || m.height > tallest) return false;
+  return FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0;
 }
 
 }  // namespace
@@ -171,25 +187,40 @@ HRESULT CGlyphBaker::Bake(const DWORD* pCodes, DWORD nCodes, BYTE byCharSize, BY
   int remaining = GLYPH_ATLAS_WIDTH - GLYPH_ATLAS_PADDING;
   int64_t rows = 1;
   int ascent = 0, descent = 0;
+  // Codes that share a glyph in a row (a face without most of them gives them all its
+  // missing-glyph shape) measure and draw alike: the glyph is loaded once for the run.
+  FT_UInt previous = 0;
   for (DWORD i = 0; i < nCodes; ++i) {
     const FT_UInt index = FT_Get_Char_Index(face, pCodes[i]);
-    int advance = 0;
-    // A glyph FreeType cannot load gets an empty cell rather than the previous one's shape.
-    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) == 0) {
-      loaded[i] = true;
-      const FT_GlyphSlot slot = face->glyph;
-      advance = (int)(slot->advance.x >> 6);
-      const int top = slot->bitmap_top;
-      const int below = (int)slot->bitmap.rows - top;
-      if (top > ascent) ascent = top;
-      if (below > descent) descent = below;
+    if (i > 0 && index == previous) {
+      loaded[i] = loaded[i - 1];
+      widths[i] = widths[i - 1];
+    } else {
+      int advance = 0;
+      // A glyph FreeType cannot load gets an empty cell rather than the previous one's shape.
+      if (RenderGlyph(face, index)) {
+        loaded[i] = true;
+        const FT_GlyphSlot slot = face->glyph;
+        advance = (int)(slot->advance.x >> 6);
+        const int top = slot->bitmap_top;
+        const int64_t below = (int64_t)slot->bitmap.rows - top;
+        if (top > ascent) ascent = top;
+        if (below > descent) descent = (int)std::min<int64_t>(below, GLYPH_ATLAS_MAX_HEIGHT + 1);
+      }
+      widths[i] = (BYTE)(advance + GLYPH_ATLAS_PADDING);
     }
-    widths[i] = (BYTE)(advance + GLYPH_ATLAS_PADDING);
+    previous = index;
     if (widths[i] > remaining) {
       ++rows;
       remaining = GLYPH_ATLAS_WIDTH - GLYPH_ATLAS_PADDING;
     }
     remaining -= widths[i];
+    // The atlas only grows: once it cannot fit, the codes left would be rendered for nothing
+    // (a face whose glyphs dwarf its box can make each one a large bitmap).
+    if (((int64_t)ascent + descent + GLYPH_ATLAS_PADDING) * rows + GLYPH_ATLAS_PADDING > GLYPH_ATLAS_MAX_HEIGHT) {
+      LogFailure("Bake", "atlas too high");
+      return K_FAIL;
+    }
   }
 
   const int64_t line = (int64_t)ascent + descent + GLYPH_ATLAS_PADDING;
@@ -223,6 +254,7 @@ HRESULT CGlyphBaker::Bake(const DWORD* pCodes, DWORD nCodes, BYTE byCharSize, BY
   const float fHeight = (float)height;
   int y = ascent + GLYPH_ATLAS_PADDING;
   int x = GLYPH_ATLAS_PADDING;
+  bool drawn = false;
   for (DWORD i = 0; i < nCodes; ++i) {
     const int w = widths[i];
     if (w > GLYPH_ATLAS_WIDTH - x) {
@@ -234,10 +266,17 @@ HRESULT CGlyphBaker::Bake(const DWORD* pCodes, DWORD nCodes, BYTE byCharSize, BY
     r.fTop = (float)(y - ascent) / fHeight;
     r.fRight = (float)(x + w + bySpaceSize - GLYPH_ATLAS_PADDING) / (float)GLYPH_ATLAS_WIDTH;
     r.fBottom = (float)(y - ascent) / fHeight + (float)glyphHeight / fHeight;
-    if (loaded[i] && FT_Load_Glyph(face, FT_Get_Char_Index(face, pCodes[i]), FT_LOAD_DEFAULT) == 0 &&
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-      const FT_GlyphSlot slot = face->glyph;
-      Blit(slot->bitmap, x + slot->bitmap_left, y - slot->bitmap_top, atlas.coverage.data(), height);
+    if (loaded[i]) {
+      const FT_UInt index = FT_Get_Char_Index(face, pCodes[i]);
+      // The slot still holds the bitmap of the same glyph drawn for the code before.
+      if (!(drawn && index == previous)) drawn = RenderGlyph(face, index);
+      previous = index;
+      if (drawn) {
+        const FT_GlyphSlot slot = face->glyph;
+        Blit(slot->bitmap, x + slot->bitmap_left, y - slot->bitmap_top, atlas.coverage.data(), height);
+      }
+    } else {
+      drawn = false;
     }
     x += w;
   }

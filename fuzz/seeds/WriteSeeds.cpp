@@ -2,8 +2,11 @@
 // files and a few damaged ones per reader, into <folder>/<target>/.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BuiltinParams.h"
@@ -220,6 +223,158 @@ void Charsets() {
   Seed("charset_fuzzer", "empty.charset", "");
 }
 
+// A TrueType face of our own, a few hundred bytes: four glyphs (a box, a square with a short
+// hinting program, a triangle, a composite of the triangle), 'A' to 'C' mapped, a ppem-independent
+// head. Small faces keep most mutations cheap; DejaVu Sans brings the real tables.
+struct Sfnt {
+  std::string bytes;
+  Sfnt& U16(unsigned v) {
+    bytes += (char)((v >> 8) & 0xFF);
+    bytes += (char)(v & 0xFF);
+    return *this;
+  }
+  Sfnt& U32(uint32_t v) { return U16(v >> 16).U16(v & 0xFFFF); }
+  Sfnt& Raw(const std::string& b) {
+    bytes += b;
+    return *this;
+  }
+};
+
+std::string SimpleGlyph(const std::vector<int>& xs, const std::vector<int>& ys, const std::string& program) {
+  int x0 = xs[0], x1 = xs[0], y0 = ys[0], y1 = ys[0];
+  for (size_t i = 0; i < xs.size(); ++i) {
+    x0 = std::min(x0, xs[i]), x1 = std::max(x1, xs[i]);
+    y0 = std::min(y0, ys[i]), y1 = std::max(y1, ys[i]);
+  }
+  Sfnt g;
+  g.U16(1).U16(x0 & 0xFFFF).U16(y0 & 0xFFFF).U16(x1 & 0xFFFF).U16(y1 & 0xFFFF);
+  g.U16((unsigned)xs.size() - 1).U16((unsigned)program.size()).Raw(program);
+  for (size_t i = 0; i < xs.size(); ++i) g.bytes += '\x01';  // on curve, 16-bit deltas
+  int last = 0;
+  for (int x : xs) g.U16((x - last) & 0xFFFF), last = x;
+  last = 0;
+  for (int y : ys) g.U16((y - last) & 0xFFFF), last = y;
+  if (g.bytes.size() % 2) g.bytes += '\0';
+  return g.bytes;
+}
+
+std::string TinyTrueType() {
+  std::vector<std::string> glyphs;
+  glyphs.push_back(SimpleGlyph({50, 50, 450, 450}, {0, 700, 700, 0}, ""));
+  // PUSHB 0, MDAP: rounds point 0, enough to start the interpreter.
+  glyphs.push_back(SimpleGlyph({100, 100, 500, 500}, {0, 500, 500, 0}, std::string("\xB0\x00\x2E", 3)));
+  glyphs.push_back(SimpleGlyph({0, 300, 600}, {-200, 750, -200}, ""));
+  Sfnt composite;
+  composite.U16(0xFFFF).U16(40).U16(0xFFFF & -200).U16(640).U16(750);
+  composite.U16(0x0003).U16(2).U16(40).U16(0);  // word xy offsets, glyph 2
+  glyphs.push_back(composite.bytes);
+  const unsigned count = (unsigned)glyphs.size();
+
+  Sfnt glyf, loca, hmtx;
+  loca.U16(0);
+  for (const std::string& g : glyphs) {
+    glyf.Raw(g);
+    loca.U16((unsigned)glyf.bytes.size() / 2);
+  }
+  for (unsigned i = 0; i < count; ++i) hmtx.U16(500 + 50 * i).U16(i == 2 ? 0 : 50);
+
+  Sfnt head;
+  head.U32(0x00010000).U32(0x00010000).U32(0).U32(0x5F0F3CF5).U16(0x000B).U16(1000);
+  head.U32(0).U32(0).U32(0).U32(0);
+  head.U16(0).U16(0xFFFF & -200).U16(640).U16(750).U16(0).U16(8).U16(2).U16(0).U16(0);
+  Sfnt hhea;
+  hhea.U32(0x00010000).U16(800).U16(0xFFFF & -200).U16(0).U16(650).U16(0).U16(0).U16(640);
+  hhea.U16(1).U16(0).U16(0).U16(0).U16(0).U16(0).U16(0).U16(0).U16(count);
+  Sfnt maxp;
+  maxp.U32(0x00010000).U16(count).U16(4).U16(1).U16(3).U16(1).U16(2).U16(0).U16(0).U16(0).U16(0);
+  maxp.U16(16).U16(3).U16(1).U16(1);
+  // Format 4: 'A'..'C' to glyphs 1..3, and the closing segment.
+  Sfnt cmap;
+  cmap.U16(0).U16(1).U16(3).U16(1).U32(12);
+  cmap.U16(4).U16(32).U16(0).U16(4).U16(4).U16(1).U16(0);
+  cmap.U16(0x43).U16(0xFFFF).U16(0).U16(0x41).U16(0xFFFF).U16(0xFFFF & (1 - 0x41)).U16(1).U16(0).U16(0);
+  Sfnt name;
+  name.U16(0).U16(0).U16(6);
+  Sfnt post;
+  post.U32(0x00030000).U32(0).U16(0xFFFF & -100).U16(50).U32(0).U32(0).U32(0).U32(0).U32(0);
+
+  // Sorted by tag, as the directory must be.
+  const std::vector<std::pair<const char*, std::string>> tables = {
+      {"cmap", cmap.bytes}, {"glyf", glyf.bytes}, {"head", head.bytes}, {"hhea", hhea.bytes},
+      {"hmtx", hmtx.bytes}, {"loca", loca.bytes}, {"maxp", maxp.bytes}, {"name", name.bytes},
+      {"post", post.bytes}};
+  const unsigned n = (unsigned)tables.size();
+  Sfnt font;
+  font.U32(0x00010000).U16(n).U16(128).U16(3).U16(n * 16 - 128);
+  uint32_t offset = 12 + 16 * n;
+  std::string body;
+  for (const auto& table : tables) {
+    std::string padded = table.second;
+    while (padded.size() % 4) padded += '\0';
+    uint32_t sum = 0;
+    for (size_t i = 0; i < padded.size(); i += 4)
+      sum += ((uint32_t)(uint8_t)padded[i] << 24) | ((uint32_t)(uint8_t)padded[i + 1] << 16) |
+             ((uint32_t)(uint8_t)padded[i + 2] << 8) | (uint32_t)(uint8_t)padded[i + 3];
+    font.Raw(table.first).U32(sum).U32(offset).U32((uint32_t)table.second.size());
+    offset += (uint32_t)padded.size();
+    body += padded;
+  }
+  return font.bytes + body;
+}
+
+// Big-endian field at a byte offset of a face, overwritten.
+std::string Poke32(std::string bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4 && at + i < bytes.size(); ++i) bytes[at + i] = (char)(v >> (24 - 8 * i));
+  return bytes;
+}
+
+std::string Poke16(std::string bytes, size_t at, unsigned v) {
+  for (int i = 0; i < 2 && at + i < bytes.size(); ++i) bytes[at + i] = (char)(v >> (8 - 8 * i));
+  return bytes;
+}
+
+std::string ReadWhole(const char* path) {
+  std::string bytes;
+  FILE* file = fopen(path, "rb");
+  char buffer[65536];
+  size_t n;
+  while (file && (n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+  if (file) fclose(file);
+  return bytes;
+}
+
+void TrueType() {
+  const std::string tiny = TinyTrueType();
+  Seed("ttf_fuzzer", "tiny.ttf", tiny);
+  Seed("ttf_fuzzer", "tiny-cut.ttf", Cut(tiny, tiny.size() * 2 / 3));
+  Seed("ttf_fuzzer", "tiny-many-tables.ttf", Poke16(tiny, 4, 0xFFFF));
+  Seed("ttf_fuzzer", "tiny-glyf-far.ttf", Poke32(tiny, 12 + 16 * 1 + 8, 0x7FFFFFF0u));
+  Seed("ttf_fuzzer", "tiny-glyf-long.ttf", Poke32(tiny, 12 + 16 * 1 + 12, 0xFFFFFFF0u));
+  // The head table is the third in the directory; its units per EM are at byte 18.
+  const size_t head = ((size_t)(uint8_t)tiny[12 + 32 + 10] << 8) | (uint8_t)tiny[12 + 32 + 11];
+  Seed("ttf_fuzzer", "tiny-no-em.ttf", Poke16(tiny, head + 18, 0));
+
+  // Debian's fonts-dejavu-core, which the build installs.
+  const std::string dejavu = ReadWhole("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (dejavu.size() < 1024) {
+    fprintf(stderr, "write_fuzz_seeds: no DejaVuSans.ttf (fonts-dejavu-core)\n");
+    g_ok = false;
+    return;
+  }
+  Seed("ttf_fuzzer", "dejavu-sans.ttf", dejavu);
+  for (size_t keep : {12u, 300u, 4096u, 65536u})
+    Seed("ttf_fuzzer", "dejavu-cut-" + std::to_string(keep) + ".ttf", Cut(dejavu, keep));
+  Seed("ttf_fuzzer", "dejavu-many-tables.ttf", Poke16(dejavu, 4, 0x7FFF));
+  // The first table's offset and length run past the end.
+  Seed("ttf_fuzzer", "dejavu-lying-offset.ttf", Poke32(Poke32(dejavu, 12 + 8, 0xFFFFFF00u), 12 + 12, 0x00FFFFFFu));
+  Seed("ttf_fuzzer", "zeros.ttf", std::string(4096, '\0'));
+  std::string noise(4096, '\0');
+  uint32_t state = 12345;
+  for (char& c : noise) c = (char)((state = state * 1103515245u + 12345u) >> 24);
+  Seed("ttf_fuzzer", "random.ttf", noise);
+  Seed("ttf_fuzzer", "empty.ttf", "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,6 +392,7 @@ int main(int argc, char** argv) {
   Sounds();
   Glyphs();
   Charsets();
+  TrueType();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }
