@@ -1,5 +1,6 @@
 #include "3DObject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,35 @@
 #include "SharedInfos.h"
 #include "Strings.h"
 #include "WideText.h"
+
+const ObjectVertexLayout& ObjectVertexLayoutOf(DWORD dwKind) {
+#define KESTRIN_AT(type, field) (int)offsetof(type, field)
+  static const ObjectVertexLayout kLit = {
+      (int)sizeof(ObjectVertexLit),           KESTRIN_AT(ObjectVertexLit, x),        KESTRIN_AT(ObjectVertexLit, nx),
+      KESTRIN_AT(ObjectVertexLit, diffuse),   KESTRIN_AT(ObjectVertexLit, specular), KESTRIN_AT(ObjectVertexLit, u),
+      -1};
+  static const ObjectVertexLayout kLit2 = {
+      (int)sizeof(ObjectVertexLit2),          KESTRIN_AT(ObjectVertexLit2, x),        KESTRIN_AT(ObjectVertexLit2, nx),
+      KESTRIN_AT(ObjectVertexLit2, diffuse),  KESTRIN_AT(ObjectVertexLit2, specular), KESTRIN_AT(ObjectVertexLit2, u),
+      KESTRIN_AT(ObjectVertexLit2, u2)};
+  static const ObjectVertexLayout kPoint = {
+      (int)sizeof(ObjectVertexPoint), KESTRIN_AT(ObjectVertexPoint, x), -1, KESTRIN_AT(ObjectVertexPoint, diffuse),
+      -1, -1, -1};
+  static const ObjectVertexLayout kScreen = {
+      (int)sizeof(ObjectVertexScreen), KESTRIN_AT(ObjectVertexScreen, x),  -1, KESTRIN_AT(ObjectVertexScreen, diffuse),
+      -1,                              KESTRIN_AT(ObjectVertexScreen, u), -1};
+#undef KESTRIN_AT
+  switch (dwKind) {
+    case OBJECT_VERTEX_LIT2:
+      return kLit2;
+    case OBJECT_VERTEX_POINT:
+      return kPoint;
+    case OBJECT_VERTEX_SCREEN:
+      return kScreen;
+    default:
+      return kLit;
+  }
+}
 
 DWORD ObjectVertexKind(DWORD dwCreateFlags) {
   static const DWORD kKinds[] = {OBJECT_VERTEX_LIT, OBJECT_VERTEX_LIT2, OBJECT_VERTEX_POINT, OBJECT_VERTEX_SCREEN};

@@ -57,6 +57,17 @@ static_assert(sizeof(ObjectVertexScreen) == 24, "screen vertex stride");
 #define VERTEX_MEMORY_PLAIN 1u       // diffuse as ARGB, every u v as given
 #define VERTEX_MEMORY_RGBA_FLIP_V 2u  // diffuse red and blue swapped (bytes R G B A), every v as 1 - v
 
+// ARGB with red and blue exchanged, both ways: the diffuse of VERTEX_MEMORY_RGBA_FLIP_V.
+inline DWORD SwapRedBlue(DWORD c) { return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16); }
+
+// Byte offsets of the fields of one vertex of a kind, those of the structs above; -1 for a
+// field the kind lacks.
+struct ObjectVertexLayout {
+  int iStride, iPosition, iNormal, iDiffuse, iSpecular, iUV, iUV2;
+};
+// The layout of a vertex kind (OBJECT_VERTEX_*); any other kind is the lit kind.
+const ObjectVertexLayout& ObjectVertexLayoutOf(DWORD dwKind);
+
 // The Direct3D 8 material layout.
 struct C3DObjectMaterial {
   float fDiffuse[4];

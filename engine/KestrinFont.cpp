@@ -121,9 +121,6 @@ DWORD FillScreenQuads(BYTE* memory, const WCHAR* szText, DWORD capacity, const F
   return n;
 }
 
-// ARGB with red and blue exchanged: the diffuse order of VERTEX_MEMORY_RGBA_FLIP_V.
-inline DWORD SwapRedBlue(DWORD c) { return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16); }
-
 }  // namespace
 
 BYTE* CKestrinFont::ScreenVertexMemory(bool* pbFlipV) const {

@@ -31,13 +31,6 @@ constexpr DWORD kDepthTest = 0x8000;
 constexpr DWORD kDepthWrite = 0x10000;
 constexpr DWORD kDynamic = 0x20000;
 
-const ObjectLayoutGL kLitLayout = {40, 0, 12, 24, 28, 32, -1};
-const ObjectLayoutGL kLit2Layout = {48, 0, 12, 24, 28, 32, 40};
-const ObjectLayoutGL kPointLayout = {16, 0, -1, 12, -1, -1, -1};
-const ObjectLayoutGL kScreenLayout = {24, 0, -1, 12, -1, 16, -1};
-
-// ARGB <-> the R, G, B, A byte order GL reads: red and blue change places.
-DWORD SwapRedBlue(DWORD c) { return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16); }
 
 float ReadFloat(const BYTE* p) {
   float f;
@@ -66,7 +59,7 @@ void ColorOf(DWORD argb) {
 
 }  // namespace
 
-C3DObjectGL::C3DObjectGL(SharedInfos* pSharedInfos, const ObjectLayoutGL& layout)
+C3DObjectGL::C3DObjectGL(SharedInfos* pSharedInfos, const ObjectVertexLayout& layout)
     : C3DObjectPrivate(pSharedInfos), m_layout(layout) {}
 
 C3DObjectGL::~C3DObjectGL() { free(m_pVertices); }
@@ -546,8 +539,8 @@ void Vertex(const BYTE* p) { glVertex3f(ReadFloat(p), ReadFloat(p + 4), ReadFloa
 
 }  // namespace
 
-C3DObjectGLLit::C3DObjectGLLit(SharedInfos* pSharedInfos) : C3DObjectGL(pSharedInfos, kLitLayout) {}
-C3DObjectGLLit::C3DObjectGLLit(SharedInfos* pSharedInfos, const ObjectLayoutGL& layout)
+C3DObjectGLLit::C3DObjectGLLit(SharedInfos* pSharedInfos) : C3DObjectGL(pSharedInfos, ObjectVertexLayoutOf(OBJECT_VERTEX_LIT)) {}
+C3DObjectGLLit::C3DObjectGLLit(SharedInfos* pSharedInfos, const ObjectVertexLayout& layout)
     : C3DObjectGL(pSharedInfos, layout) {}
 
 void C3DObjectGLLit::DrawGroupImmediate(const ObjectGroupRecord* r) {
@@ -582,7 +575,7 @@ void C3DObjectGLLit::BindTexCoordArray(int iBaseVertex) {
   glTexCoordPointer(2, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iUV);
 }
 
-C3DObjectGLLit2::C3DObjectGLLit2(SharedInfos* pSharedInfos) : C3DObjectGLLit(pSharedInfos, kLit2Layout) {}
+C3DObjectGLLit2::C3DObjectGLLit2(SharedInfos* pSharedInfos) : C3DObjectGLLit(pSharedInfos, ObjectVertexLayoutOf(OBJECT_VERTEX_LIT2)) {}
 
 void C3DObjectGLLit2::DrawGroupImmediate(const ObjectGroupRecord* r) {
   glBegin(C3DObjectIndexGL::ModeOf(r->iPrimitiveType));
@@ -596,7 +589,7 @@ void C3DObjectGLLit2::DrawGroupImmediate(const ObjectGroupRecord* r) {
   glEnd();
 }
 
-C3DObjectGLPoint::C3DObjectGLPoint(SharedInfos* pSharedInfos) : C3DObjectGL(pSharedInfos, kPointLayout) {}
+C3DObjectGLPoint::C3DObjectGLPoint(SharedInfos* pSharedInfos) : C3DObjectGL(pSharedInfos, ObjectVertexLayoutOf(OBJECT_VERTEX_POINT)) {}
 
 void C3DObjectGLPoint::DrawGroupImmediate(const ObjectGroupRecord* r) {
   glBegin(C3DObjectIndexGL::ModeOf(r->iPrimitiveType));
@@ -617,7 +610,7 @@ void C3DObjectGLPoint::BindColorArray(int iBaseVertex) {
   glColorPointer(4, GL_UNSIGNED_BYTE, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iDiffuse);
 }
 
-C3DObjectGLScreen::C3DObjectGLScreen(SharedInfos* pSharedInfos) : C3DObjectGL(pSharedInfos, kScreenLayout) {}
+C3DObjectGLScreen::C3DObjectGLScreen(SharedInfos* pSharedInfos) : C3DObjectGL(pSharedInfos, ObjectVertexLayoutOf(OBJECT_VERTEX_SCREEN)) {}
 
 void C3DObjectGLScreen::ApplyTransform() {
   C3DEngine* engine = Get3DEngine(m_pSharedInfos);

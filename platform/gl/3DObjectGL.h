@@ -12,14 +12,9 @@
 struct ObjectGroupRecord;
 class C3DObjectIndexGL;
 
-// Byte offsets of the fields of one vertex; -1 when the kind lacks the field.
-struct ObjectLayoutGL {
-  int iStride, iPosition, iNormal, iDiffuse, iSpecular, iUV, iUV2;
-};
-
 class C3DObjectGL : public C3DObjectPrivate {
  public:
-  C3DObjectGL(SharedInfos* pSharedInfos, const ObjectLayoutGL& layout);
+  C3DObjectGL(SharedInfos* pSharedInfos, const ObjectVertexLayout& layout);
   ~C3DObjectGL() override;
 
   HRESULT Init() override;
@@ -78,7 +73,7 @@ class C3DObjectGL : public C3DObjectPrivate {
   virtual void Reserved113() {}
 
   BYTE* m_pVertices = nullptr;  // m_nVertexCount x stride bytes, zeroed at Create
-  const ObjectLayoutGL m_layout;
+  const ObjectVertexLayout m_layout;
 
  protected:
   // The vertex's bytes at a field offset, or null outside the array or for a missing field.
@@ -116,7 +111,7 @@ class C3DObjectGLLit : public C3DObjectGL {
   void BindColorArray(int iBaseVertex) override;
 
  protected:
-  C3DObjectGLLit(SharedInfos* pSharedInfos, const ObjectLayoutGL& layout);
+  C3DObjectGLLit(SharedInfos* pSharedInfos, const ObjectVertexLayout& layout);
 };
 
 // As the lit kind with a second texture set; the arrays bind only the first set.

@@ -244,7 +244,7 @@ TEST_F(PrimitivesTest, EveryVertexKindKeepsTheFieldsItStores) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     RecordingObject* mesh = Build(ePrimitiveCone, Cone(5), kind | OBJECT_FLAT_NORMALS);
     EXPECT_EQ(mesh->m_nVertexCount, 7u);
-    EXPECT_EQ(mesh->vertices.size(), 7u * (size_t)LayoutOfKind(kind).stride);
+    EXPECT_EQ(mesh->vertices.size(), 7u * (size_t)ObjectVertexLayoutOf(kind).iStride);
     ExpectVec(Position(mesh, 0), 0, 3, 0, "apex");
     EXPECT_EQ(mesh->GetVertexDiffuse(3), 0xFF00FF00u);
     const bool lit = kind == OBJECT_VERTEX_LIT || kind == OBJECT_VERTEX_LIT2;

@@ -17,23 +17,6 @@ std::string Utf8(const WCHAR* szText) {
   return out;
 }
 
-const VertexLayout& LayoutOfKind(DWORD dwKind) {
-  static const VertexLayout kLit = {40, 0, 12, 24, 28, 32, -1};
-  static const VertexLayout kLit2 = {48, 0, 12, 24, 28, 32, 40};
-  static const VertexLayout kPoint = {16, 0, -1, 12, -1, -1, -1};
-  static const VertexLayout kScreen = {24, 0, -1, 12, -1, 16, -1};
-  switch (dwKind) {
-    case OBJECT_VERTEX_LIT2:
-      return kLit2;
-    case OBJECT_VERTEX_POINT:
-      return kPoint;
-    case OBJECT_VERTEX_SCREEN:
-      return kScreen;
-    default:
-      return kLit;
-  }
-}
-
 // --- RecordingObject ---
 
 namespace {
@@ -50,7 +33,7 @@ RecordingObject::RecordingObject(RecordingRenderer* pRenderer, DWORD dwKind)
     : C3DObjectPrivate(pRenderer->m_pSharedInfos),
       m_pRenderer(pRenderer),
       m_dwKind(dwKind),
-      m_layout(LayoutOfKind(dwKind)) {
+      m_layout(ObjectVertexLayoutOf(dwKind)) {
   tag = "#" + std::to_string(++pRenderer->objectsMade);
   ++pRenderer->liveObjects;
 }
@@ -74,7 +57,7 @@ HRESULT RecordingObject::Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIn
                   std::to_string(nIndexCount));
   if (CreateMesh(nGroupCount, nVertexCount, nIndexCount) < 0) return K_FAIL;
   try {
-    vertices.assign((size_t)nVertexCount * (size_t)m_layout.stride, 0);
+    vertices.assign((size_t)nVertexCount * (size_t)m_layout.iStride, 0);
   } catch (const std::bad_alloc&) {
     return K_FAIL;
   }
@@ -115,7 +98,7 @@ HRESULT RecordingObject::RenderGroupGeometry(int iPosition) {
 }
 
 void* RecordingObject::GetVertexStride(DWORD* pdwStride) {
-  if (pdwStride) *pdwStride = (DWORD)m_layout.stride;
+  if (pdwStride) *pdwStride = (DWORD)m_layout.iStride;
   return vertices.empty() ? nullptr : vertices.data();
 }
 
@@ -135,16 +118,16 @@ HRESULT RecordingObject::Unlock(bool bRecordState) {
 }
 
 BYTE* RecordingObject::LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) {
-  const bool open = locked && !vertices.empty() && m_layout.stride > 0;
-  if (pdwStride) *pdwStride = open ? (DWORD)m_layout.stride : 0;
-  if (pdwCount) *pdwCount = open ? (DWORD)(vertices.size() / (size_t)m_layout.stride) : 0;
+  const bool open = locked && !vertices.empty() && m_layout.iStride > 0;
+  if (pdwStride) *pdwStride = open ? (DWORD)m_layout.iStride : 0;
+  if (pdwCount) *pdwCount = open ? (DWORD)(vertices.size() / (size_t)m_layout.iStride) : 0;
   if (pdwLayout) *pdwLayout = open ? VERTEX_MEMORY_PLAIN : 0;
   return open ? vertices.data() : nullptr;
 }
 
 BYTE* RecordingObject::Field(int i, int offset) {
   if (offset < 0 || i < 0) return nullptr;
-  size_t at = (size_t)i * (size_t)m_layout.stride + (size_t)offset;
+  size_t at = (size_t)i * (size_t)m_layout.iStride + (size_t)offset;
   return at < vertices.size() ? &vertices[at] : nullptr;
 }
 
@@ -172,12 +155,12 @@ void RecordingObject::SetVertex(int i, float x, float y, float z, DWORD dwDiffus
   SetVertexSpecular(i, dwSpecular);
 }
 
-void RecordingObject::SetVertexPosition(int i, const Vec3* p) { Put(i, m_layout.position, p, sizeof(Vec3)); }
-void RecordingObject::SetVertexUV(int i, const Vec2* p) { Put(i, m_layout.uv, p, sizeof(Vec2)); }
-void RecordingObject::SetVertexUV2(int i, const Vec2* p) { Put(i, m_layout.uv2, p, sizeof(Vec2)); }
-void RecordingObject::SetVertexNormal(int i, const Vec3* p) { Put(i, m_layout.normal, p, sizeof(Vec3)); }
-void RecordingObject::SetVertexDiffuse(int i, DWORD c) { Put(i, m_layout.diffuse, &c, sizeof c); }
-void RecordingObject::SetVertexSpecular(int i, DWORD c) { Put(i, m_layout.specular, &c, sizeof c); }
+void RecordingObject::SetVertexPosition(int i, const Vec3* p) { Put(i, m_layout.iPosition, p, sizeof(Vec3)); }
+void RecordingObject::SetVertexUV(int i, const Vec2* p) { Put(i, m_layout.iUV, p, sizeof(Vec2)); }
+void RecordingObject::SetVertexUV2(int i, const Vec2* p) { Put(i, m_layout.iUV2, p, sizeof(Vec2)); }
+void RecordingObject::SetVertexNormal(int i, const Vec3* p) { Put(i, m_layout.iNormal, p, sizeof(Vec3)); }
+void RecordingObject::SetVertexDiffuse(int i, DWORD c) { Put(i, m_layout.iDiffuse, &c, sizeof c); }
+void RecordingObject::SetVertexSpecular(int i, DWORD c) { Put(i, m_layout.iSpecular, &c, sizeof c); }
 
 void RecordingObject::GetVertex(int i, Vec3* pPosition, DWORD* pdwDiffuse, Vec2* pUV, Vec3* pNormal,
                                 DWORD* pdwSpecular) {
@@ -189,34 +172,34 @@ void RecordingObject::GetVertex(int i, Vec3* pPosition, DWORD* pdwDiffuse, Vec2*
 }
 
 Vec3* RecordingObject::GetVertexPosition(Vec3* pOut, int i) {
-  Take(i, m_layout.position, pOut, sizeof(Vec3));
+  Take(i, m_layout.iPosition, pOut, sizeof(Vec3));
   return pOut;
 }
 
 Vec2* RecordingObject::GetVertexUV(Vec2* pOut, int i) {
-  Take(i, m_layout.uv, pOut, sizeof(Vec2));
+  Take(i, m_layout.iUV, pOut, sizeof(Vec2));
   return pOut;
 }
 
 Vec2* RecordingObject::GetVertexUV2(Vec2* pOut, int i) {
-  Take(i, m_layout.uv2, pOut, sizeof(Vec2));
+  Take(i, m_layout.iUV2, pOut, sizeof(Vec2));
   return pOut;
 }
 
 Vec3* RecordingObject::GetVertexNormal(Vec3* pOut, int i) {
-  Take(i, m_layout.normal, pOut, sizeof(Vec3));
+  Take(i, m_layout.iNormal, pOut, sizeof(Vec3));
   return pOut;
 }
 
 DWORD RecordingObject::GetVertexDiffuse(int i) {
   DWORD c;
-  Take(i, m_layout.diffuse, &c, sizeof c);
+  Take(i, m_layout.iDiffuse, &c, sizeof c);
   return c;
 }
 
 DWORD RecordingObject::GetVertexSpecular(int i) {
   DWORD c;
-  Take(i, m_layout.specular, &c, sizeof c);
+  Take(i, m_layout.iSpecular, &c, sizeof c);
   return c;
 }
 

@@ -15,11 +15,6 @@
 
 class RecordingRenderer;
 
-// Byte offsets of each field in one vertex of a kind; -1 when the kind lacks the field.
-struct VertexLayout {
-  int stride, position, normal, diffuse, specular, uv, uv2;
-};
-const VertexLayout& LayoutOfKind(DWORD dwKind);
 
 // The wide text as UTF-8, for records and test messages.
 std::string Utf8(const WCHAR* szText);
@@ -64,7 +59,7 @@ class RecordingObject : public C3DObjectPrivate {
 
   RecordingRenderer* m_pRenderer;
   DWORD m_dwKind;
-  VertexLayout m_layout;
+  ObjectVertexLayout m_layout;
   std::vector<BYTE> vertices;  // m_nVertexCount x stride bytes
   std::string tag;             // "#n" in creation order; tests may rename it
   std::vector<std::string> calls;
