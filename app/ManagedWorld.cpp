@@ -4,9 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "3DEngine.h"
 #include "BrightnessManager.h"
-#include "KestrinFont.h"
 #include "Log.h"
 #include "MainWindow.h"
 #include "MusicManager.h"
@@ -16,6 +14,8 @@
 #include "Strings.h"
 #include "StringsManager.h"
 #include "WideText.h"
+#include "font/KestrinFont.h"
+#include "render/3DEngine.h"
 
 namespace {
 

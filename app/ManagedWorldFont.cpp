@@ -2,16 +2,16 @@
 #include <new>
 #include <vector>
 
-#include "3DEngine.h"
-#include "3DTexture.h"
-#include "AutoLoad.h"
-#include "KestrinFont.h"
-#include "KestrinFontCharset.h"
 #include "Log.h"
 #include "ManagedWorld.h"
 #include "Params.h"
 #include "ResultCodes.h"
 #include "WideText.h"
+#include "font/KestrinFont.h"
+#include "font/KestrinFontCharset.h"
+#include "load/AutoLoad.h"
+#include "render/3DEngine.h"
+#include "render/3DTexture.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "MusicManager.h"
 
-#include "AudioEngine.h"
 #include "Log.h"
 #include "ManagedWorld.h"
 #include "Params.h"
 #include "ResultCodes.h"
-#include "Sound.h"
 #include "WideText.h"
+#include "audio/AudioEngine.h"
+#include "audio/Sound.h"
 
 namespace {
 

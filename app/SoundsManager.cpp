@@ -2,14 +2,14 @@
 
 #include <new>
 
-#include "AudioEngine.h"
 #include "Log.h"
 #include "ManagedWorld.h"
 #include "ResultCodes.h"
-#include "Sound.h"
 #include "Stream.h"
 #include "TextTable.h"
 #include "WideText.h"
+#include "audio/AudioEngine.h"
+#include "audio/Sound.h"
 
 namespace {
 

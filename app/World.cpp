@@ -3,18 +3,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "3DEngine.h"
-#include "3DMath.h"
-#include "3DView.h"
-#include "AudioEngine.h"
-#include "NetworkEngine.h"
-#include "Params.h"
 #include "FrameTimer.h"
 #include "KeyCodes.h"
 #include "Log.h"
+#include "Params.h"
 #include "Random.h"
 #include "ResultCodes.h"
 #include "WideText.h"
+#include "audio/AudioEngine.h"
+#include "math/3DMath.h"
+#include "net/NetworkEngine.h"
+#include "render/3DEngine.h"
+#include "render/3DView.h"
 
 namespace {
 
@@ -57,6 +57,11 @@ CWorld::CWorld()
 }
 
 CWorld::~CWorld() { free(m_pSharedInfos); }
+
+void CWorld::Set3DEngine(C3DEngine* pEngine) {
+  m_p3DEngine = pEngine;
+  if (m_pSharedInfos) m_pSharedInfos->m_p3DEngine = pEngine;
+}
 
 HRESULT CWorld::SetParameters(CParams* pEngineParams, CParams* pGameParams, PFN_GETRESSTATIC pfStatic,
                               const WCHAR* packerPath, DWORD baseOffset, PFN_GETRESPACKER pfPacker,
@@ -112,9 +117,8 @@ HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullsc
     si->m_iLastError = K_MAIN_MODULE_NOT_REGISTERED;
     return K_MAIN_MODULE_NOT_REGISTERED;
   }
-  m_p3DEngine = si->m_selectedRenderer.pfCreate
-                    ? static_cast<C3DEngine*>(si->m_selectedRenderer.pfCreate(si))
-                    : nullptr;
+  Set3DEngine(si->m_selectedRenderer.pfCreate ? static_cast<C3DEngine*>(si->m_selectedRenderer.pfCreate(si))
+                                               : nullptr);
   if (!m_p3DEngine) {
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! Can't install MODULE_3D !!!\n");
     si->m_iLastError = K_OUT_OF_MEMORY;
@@ -187,6 +191,7 @@ void CWorld::DropModule(const WCHAR* text) {
 HRESULT CWorld::Unload() {
   SharedInfos* si = m_pSharedInfos;
   ReleaseModule(&m_p3DEngine, si->m_selectedRenderer);
+  si->m_p3DEngine = nullptr;
   ReleaseModule(&m_pAudioEngine, si->m_selectedAudio);
   // No input module exists in this build: it has no interface to unload through.
   if (m_pInputEngine && si->m_selectedInput.pfDestroy) si->m_selectedInput.pfDestroy(m_pInputEngine);

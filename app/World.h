@@ -36,6 +36,8 @@ class CWorld : public CRootObject {
   void LoadRenderSettings();
   // One frame: tick, update, draw when the display is ready, then clear the input edges.
   HRESULT RunFrame();
+  // The world's renderer, published in the shared record too, where the engine's objects find it.
+  void Set3DEngine(C3DEngine* pEngine);
 
   SharedInfos* m_pSharedInfos;
   C3DEngine* m_p3DEngine;

@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "3DMath.h"
-#include "KestrinFont.h"
 #include "RecordingRenderer.h"
 #include "SharedInfos.h"
 #include "World.h"
+#include "font/KestrinFont.h"
+#include "math/3DMath.h"
 
 #ifdef FONTBENCH_WITH_RENDERER
 #include "RendererHarness.h"
@@ -122,11 +122,11 @@ void BM_MeasureAndBuildAgainstAdvanceSum(benchmark::State& state) {
   si->m_wVirtualWidth = 1024;
   si->m_wVirtualHeight = 768;
   RecordingRenderer* renderer = new RecordingRenderer(si);
-  world.m_p3DEngine = renderer;
+  world.Set3DEngine(renderer);
   MeasureAgainstAdvanceSum(state, si);
   renderer->Unload();
   delete renderer;
-  world.m_p3DEngine = nullptr;
+  world.Set3DEngine(nullptr);
 }
 
 #ifdef FONTBENCH_WITH_RENDERER

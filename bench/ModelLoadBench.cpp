@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "3DObjectIndex.h"
-#include "3DObjectRaw.h"
 #include "ImageWriters.h"
 #include "SharedInfos.h"
+#include "mesh/3DObjectIndex.h"
+#include "model/3DObjectRaw.h"
 
 namespace {
 

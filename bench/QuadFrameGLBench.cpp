@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "3DEngine.h"
-#include "3DObject.h"
-#include "3DObjectIndex.h"
-#include "3DTexture.h"
 #include "RendererHarness.h"
 #include "SharedInfos.h"
+#include "mesh/3DObject.h"
+#include "mesh/3DObjectIndex.h"
+#include "render/3DEngine.h"
+#include "render/3DTexture.h"
 
 namespace {
 

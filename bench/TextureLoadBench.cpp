@@ -15,9 +15,9 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "3DTextureRaw.h"
 #include "ImageWriters.h"
 #include "SharedInfos.h"
+#include "image/3DTextureRaw.h"
 
 namespace {
 

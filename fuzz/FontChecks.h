@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "3DMath.h"
 #include "FuzzSupport.h"
-#include "KestrinFont.h"
 #include "RecordingRenderer.h"
 #include "SharedInfos.h"
 #include "World.h"
+#include "font/KestrinFont.h"
+#include "math/3DMath.h"
 
 // One world and one renderer for the whole run; texture loads make 1 x 1 images by name.
 struct FontWorld {
@@ -25,7 +25,7 @@ struct FontWorld {
     si->m_wVirtualWidth = 1024;
     si->m_wVirtualHeight = 768;
     renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
+    world.Set3DEngine(renderer);
     renderer->Load(nullptr);
     renderer->fakeTextureLoads = true;
   }

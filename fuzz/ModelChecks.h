@@ -1,10 +1,10 @@
 // What a model a reader accepted must hold: every group's ranges inside its arrays.
 #pragma once
 
-#include "3DObjectRaw.h"
-#include "3DObjectIndex.h"
 #include "FuzzSupport.h"
-#include "ModelFormats.h"
+#include "mesh/3DObjectIndex.h"
+#include "model/3DObjectRaw.h"
+#include "model/ModelFormats.h"
 
 inline void CheckModel(const C3DObjectRaw& raw) {
   const C3DObjectRawData* d = raw.m_pData;

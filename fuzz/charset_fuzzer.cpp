@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "3DObject.h"
-#include "3DTexture.h"
 #include "FontChecks.h"
 #include "FuzzSupport.h"
-#include "KestrinFontCharset.h"
 #include "Packer.h"
+#include "font/KestrinFontCharset.h"
+#include "mesh/3DObject.h"
+#include "render/3DTexture.h"
 
 namespace {
 

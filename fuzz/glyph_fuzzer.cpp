@@ -10,9 +10,9 @@
 
 #include "FontChecks.h"
 #include "FuzzSupport.h"
-#include "GlyphBaker.h"
-#include "KestrinFont.h"
 #include "Packer.h"
+#include "font/GlyphBaker.h"
+#include "font/KestrinFont.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "3DTextureRaw.h"
 #include "FuzzSupport.h"
 #include "SharedInfos.h"
+#include "image/3DTextureRaw.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "3DObject.h"
 #include "FontChecks.h"
 #include "FuzzSupport.h"
-#include "GlyphBaker.h"
-#include "KestrinFont.h"
 #include "RecordingObjects.h"
+#include "font/GlyphBaker.h"
+#include "font/KestrinFont.h"
+#include "mesh/3DObject.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "dsound/WavReader.h"
+#include "audio_dsound/WavReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string path = FuzzWide(WriteFuzzFile("sound.wav", data, size));

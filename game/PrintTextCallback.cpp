@@ -2,10 +2,10 @@
 
 #include <type_traits>
 
-#include "3DContainer.h"
 #include "HiddenObjectsWorld.h"
-#include "KestrinFont.h"
 #include "ResultCodes.h"
+#include "font/KestrinFont.h"
+#include "scene/3DContainer.h"
 
 // Text nodes take it as their draw callback.
 static_assert(std::is_same<decltype(&PrintTextCallback), PFN_CONTAINERTEXTDRAW>::value,

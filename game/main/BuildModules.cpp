@@ -2,14 +2,14 @@
 
 #include <new>
 
-#include "3DEngine.h"
-#include "d3d8/3DEngineDX81.h"
-#include "dsound/AudioEngineDX81.h"
-#include "gl/3DEngineGL.h"
-#include "network/NetworkEngineOS.h"
 #include "Modules.h"
 #include "ResultCodes.h"
 #include "World.h"
+#include "audio_dsound/AudioEngineDX81.h"
+#include "network_wininet/NetworkEngineOS.h"
+#include "render/3DEngine.h"
+#include "render_d3d8/3DEngineDX81.h"
+#include "render_gl/3DEngineGL.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Device.h"
+#include "d3d8/Device.h"
 
 using host::d3d8::ConvertRowFromRgba;
 using host::d3d8::ConvertRowToRgba;

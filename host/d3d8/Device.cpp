@@ -1,6 +1,6 @@
 // The device over GL. D3D state is kept as D3D values and turned into GL state at each draw,
 // so state blocks, Reset and Get calls answer exactly what was set.
-#include "Device.h"
+#include "d3d8/Device.h"
 
 #include <SDL.h>
 
@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "../win32/WindowRecords.h"
-#include "Direct3D.h"
-#include "Gl.h"
+#include "d3d8/Direct3D.h"
+#include "d3d8/Gl.h"
+#include "user32/WindowRecords.h"
 
 namespace host::d3d8 {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Objects.h"
+#include "d3d8/Objects.h"
 
 struct SDL_Window;
 

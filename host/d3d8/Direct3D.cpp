@@ -1,4 +1,4 @@
-#include "Direct3D.h"
+#include "d3d8/Direct3D.h"
 
 #include <SDL.h>
 
@@ -8,9 +8,9 @@
 
 #include <host_test.h>
 
-#include "../win32/WindowRecords.h"
-#include "Device.h"
-#include "Gl.h"
+#include "d3d8/Device.h"
+#include "d3d8/Gl.h"
+#include "user32/WindowRecords.h"
 
 namespace host::d3d8 {
 

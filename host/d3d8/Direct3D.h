@@ -4,7 +4,7 @@
 #include <deque>
 #include <functional>
 
-#include "Objects.h"
+#include "d3d8/Objects.h"
 
 namespace host::d3d8 {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "Device.h"
-#include "Gl.h"
+#include "d3d8/Device.h"
+#include "d3d8/Gl.h"
 
 namespace host::d3d8 {
 

@@ -1,4 +1,4 @@
-#include "Gl.h"
+#include "d3d8/Gl.h"
 
 #include <SDL.h>
 

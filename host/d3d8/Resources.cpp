@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Device.h"
-#include "Gl.h"
+#include "d3d8/Device.h"
+#include "d3d8/Gl.h"
 
 namespace host::d3d8 {
 

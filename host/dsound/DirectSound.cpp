@@ -1,7 +1,7 @@
 // The DirectSound device object and the 3D listener.
 #include <new>
 
-#include "SoundDevice.h"
+#include "dsound/SoundDevice.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // Voices are summed in float, a block of frames at a time, then clipped to 16 bits once.
-#include "Mixer.h"
+#include "dsound/Mixer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <new>
 
-#include "SoundDevice.h"
+#include "dsound/SoundDevice.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 // The SDL output is opened once and shared by every DirectSound object and buffer; it closes
 // when the last of them goes.
-#include "SoundDevice.h"
+#include "dsound/SoundDevice.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,7 +9,7 @@
 
 #include <dsound.h>
 
-#include "Mixer.h"
+#include "dsound/Mixer.h"
 
 namespace host {
 

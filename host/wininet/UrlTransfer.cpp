@@ -1,4 +1,4 @@
-#include "UrlTransfer.h"
+#include "wininet/UrlTransfer.h"
 
 #include <algorithm>
 #include <cstring>

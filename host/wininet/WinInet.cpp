@@ -10,8 +10,8 @@
 
 #include <wininet.h>
 
-#include "../win32/Utf.h"
-#include "UrlTransfer.h"
+#include "common/Utf.h"
+#include "wininet/UrlTransfer.h"
 
 namespace host {
 

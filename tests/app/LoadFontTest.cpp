@@ -8,13 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "3DMath.h"
-#include "3DTexture.h"
 #include "CharsetFixtures.h"
 #include "GlyphFixtures.h"
 #include "ImageWriters.h"
-#include "KestrinFont.h"
-#include "KestrinFontCharset.h"
 #include "PackerWriter.h"
 #include "Params.h"
 #include "RecordingRenderer.h"
@@ -22,6 +18,10 @@
 #include "TempDir.h"
 #include "TestWorld.h"
 #include "WideText.h"
+#include "font/KestrinFont.h"
+#include "font/KestrinFontCharset.h"
+#include "math/3DMath.h"
+#include "render/3DTexture.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ class LoadFontTest : public testing::Test {
     si = world.m_pSharedInfos;
     si->m_p3DMath = &math;
     renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
+    world.Set3DEngine(renderer);
     StrCopyW(si->m_szLogPath, MAX_PATH, Wide(dir.File("log.txt")).c_str());
     StrCopyW(si->m_szDataPath, MAX_PATH, Wide(dir.Path() + "/").c_str());
     StrCopyW(si->m_szError, MAX_PATH, u"untouched");
@@ -64,7 +64,7 @@ class LoadFontTest : public testing::Test {
     ClosePackerRecord(&world.m_externalPacker);
     if (world.m_p3DEngine) renderer->Unload();
     delete renderer;
-    world.m_p3DEngine = nullptr;
+    world.Set3DEngine(nullptr);
   }
 
   void SetMode(DWORD mode) { world.m_uIdentityFlags = (0x0422u & ~0xF000u) | (mode << 12); }

@@ -35,14 +35,14 @@ class WindowLayerTest : public ::testing::Test {
     si->m_byDepth = 32;
     si->m_selectedRenderer.pDescriptor = &g_aRendererModules[2];
     m_renderer = new RecordingRenderer(si);
-    m_world.m_p3DEngine = m_renderer;
+    m_world.Set3DEngine(m_renderer);
     ASSERT_EQ(CreateMainWindow(640, 480, false, false, MAIN_WINDOW_CLASS, u"Tarn", &m_info, &m_world), 0);
     ShowMainWindow(&m_info);
     QuitPosted();
   }
   void TearDown() override {
     if (m_info.hWnd) DestroyMainWindow(&m_info);
-    m_world.m_p3DEngine = nullptr;
+    m_world.Set3DEngine(nullptr);
     delete m_renderer;
     host::test::Reset();
   }

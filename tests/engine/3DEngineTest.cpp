@@ -7,20 +7,20 @@
 
 #include <gtest/gtest.h>
 
-#include "3DContainer.h"
-#include "3DEngine.h"
-#include "3DMath.h"
-#include "3DObject.h"
-#include "3DObjectIndex.h"
-#include "3DShader.h"
-#include "3DStencilShadow.h"
-#include "3DTexture.h"
 #include "Packer.h"
 #include "RecordingRenderer.h"
 #include "RendererFixture.h"
 #include "SharedInfos.h"
 #include "WideText.h"
 #include "World.h"
+#include "math/3DMath.h"
+#include "mesh/3DObject.h"
+#include "mesh/3DObjectIndex.h"
+#include "render/3DEngine.h"
+#include "render/3DShader.h"
+#include "render/3DStencilShadow.h"
+#include "render/3DTexture.h"
+#include "scene/3DContainer.h"
 
 namespace {
 
@@ -690,7 +690,7 @@ TEST_F(EngineTest, UnloadReportsWhatIsStillListedAndFreesIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto* fresh = new RecordingRenderer(si);
-    world.m_p3DEngine = fresh;
+    world.Set3DEngine(fresh);
     c.leave(fresh);
     EXPECT_EQ(fresh->Unload(), 0);
     for (int i = 0; i < eEngineListCount; ++i) EXPECT_EQ(fresh->leaksAtUnload[i], c.leaks[i]) << "list " << i;
@@ -703,7 +703,7 @@ TEST_F(EngineTest, UnloadReportsWhatIsStillListedAndFreesIt) {
               0);
     delete fresh;
   }
-  world.m_p3DEngine = renderer;
+  world.Set3DEngine(renderer);
 }
 
 }  // namespace

@@ -11,11 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "3DObject.h"
-#include "3DTexture.h"
-#include "AutoLoad.h"
-#include "KestrinFont.h"
-#include "KestrinFontCharset.h"
 #include "Packer.h"
 #include "PackerWriter.h"
 #include "Params.h"
@@ -25,6 +20,11 @@
 #include "TempDir.h"
 #include "TestWorld.h"
 #include "WideText.h"
+#include "font/KestrinFont.h"
+#include "font/KestrinFontCharset.h"
+#include "load/AutoLoad.h"
+#include "mesh/3DObject.h"
+#include "render/3DTexture.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ class AutoLoad : public testing::Test {
     g_static = {{u"tex.png", "T"}, {u"glyph.png", "GT"}, {u"table.glyph", "GG"}, {u"def.png", "DEFDATA"}};
     si = world.m_pSharedInfos;
     renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
+    world.Set3DEngine(renderer);
     renderer->fakeTextureLoads = true;
     dataPath = dir.Path() + "/data/";
     StrCopyW(si->m_szDataPath, MAX_PATH, Wide(dataPath).c_str());
@@ -216,7 +216,7 @@ class AutoLoad : public testing::Test {
     ClosePackerRecord(&si->m_mainPacker);
     renderer->Unload();
     delete renderer;
-    world.m_p3DEngine = nullptr;
+    world.Set3DEngine(nullptr);
     g_recorder = nullptr;
   }
 

@@ -8,13 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "3DEngine.h"
-#include "3DMath.h"
-#include "3DObject.h"
-#include "3DTexture.h"
-#include "3DTextureRaw.h"
 #include "CharsetFixtures.h"
-#include "KestrinFontCharset.h"
 #include "MemoryStream.h"
 #include "PackerWriter.h"
 #include "RecordingRenderer.h"
@@ -22,6 +16,12 @@
 #include "TempDir.h"
 #include "WideText.h"
 #include "World.h"
+#include "font/KestrinFontCharset.h"
+#include "image/3DTextureRaw.h"
+#include "math/3DMath.h"
+#include "mesh/3DObject.h"
+#include "render/3DEngine.h"
+#include "render/3DTexture.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ class CharsetFontTest : public testing::Test {
     si->m_wVirtualWidth = 1024;
     si->m_wVirtualHeight = 768;
     renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
+    world.Set3DEngine(renderer);
     renderer->fakeTextureLoads = true;
     font = new CKestrinFontCharset(si);
     ASSERT_EQ(font->Create(FONT_SCREEN, kCapacity), 0);
@@ -75,7 +75,7 @@ class CharsetFontTest : public testing::Test {
     for (C3DTexture* t : textures) renderer->ReleaseTexture(t);
     renderer->Unload();
     delete renderer;
-    world.m_p3DEngine = nullptr;
+    world.Set3DEngine(nullptr);
   }
 
   HRESULT Load(const CharsetDesc& desc) { return LoadBytes(CharsetBytes(desc)); }

@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "3DContainer.h"
-#include "3DEngine.h"
-#include "3DMath.h"
-#include "3DObject.h"
-#include "3DTexture.h"
 #include "RecordingRenderer.h"
 #include "SharedInfos.h"
 #include "WideText.h"
 #include "World.h"
+#include "math/3DMath.h"
+#include "mesh/3DObject.h"
+#include "render/3DEngine.h"
+#include "render/3DTexture.h"
+#include "scene/3DContainer.h"
 
 namespace {
 
@@ -65,14 +65,14 @@ class ContainerTest : public testing::Test {
     si = world.m_pSharedInfos;
     si->m_p3DMath = &math;
     renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
+    world.Set3DEngine(renderer);
     renderer->fakeTextureLoads = true;
     g_textDraws = &textDraws;
   }
   void TearDown() override {
     renderer->Unload();
     delete renderer;
-    world.m_p3DEngine = nullptr;
+    world.Set3DEngine(nullptr);
     g_textDraws = nullptr;
   }
 

@@ -9,18 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include "3DContainer.h"
-#include "3DEngine.h"
-#include "3DMath.h"
-#include "3DObject.h"
-#include "3DTexture.h"
 #include "ImageWriters.h"
-#include "KestrinFont.h"
 #include "Params.h"
 #include "ParamsText.h"
 #include "RecordingRenderer.h"
 #include "SharedInfos.h"
 #include "World.h"
+#include "font/KestrinFont.h"
+#include "math/3DMath.h"
+#include "mesh/3DObject.h"
+#include "render/3DEngine.h"
+#include "render/3DTexture.h"
+#include "scene/3DContainer.h"
 
 namespace {
 
@@ -40,13 +40,13 @@ class FontTest : public testing::Test {
     si->m_wVirtualWidth = 1024;
     si->m_wVirtualHeight = 768;
     renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
+    world.Set3DEngine(renderer);
     renderer->fakeTextureLoads = true;
   }
   void TearDown() override {
     renderer->Unload();
     delete renderer;
-    world.m_p3DEngine = nullptr;
+    world.Set3DEngine(nullptr);
   }
 
   // Character size 10, texture 80 wide: a rectangle 0.125 wide is 10 units at sx = 10 (exact

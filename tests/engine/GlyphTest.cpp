@@ -11,11 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "3DMath.h"
-#include "3DTextureRaw.h"
-#include "GlyphBaker.h"
 #include "GlyphFixtures.h"
-#include "KestrinFont.h"
 #include "Packer.h"
 #include "PackerWriter.h"
 #include "RecordingRenderer.h"
@@ -24,6 +20,10 @@
 #include "TempDir.h"
 #include "WideText.h"
 #include "World.h"
+#include "font/GlyphBaker.h"
+#include "font/KestrinFont.h"
+#include "image/3DTextureRaw.h"
+#include "math/3DMath.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ class GlyphTest : public testing::Test {
     si = world.m_pSharedInfos;
     si->m_p3DMath = &math;
     renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
+    world.Set3DEngine(renderer);
     renderer->Load(nullptr);
     logPath = dir.File("log.txt");
     StrCopyW(si->m_szLogPath, MAX_PATH, Wide(logPath).c_str());
@@ -109,7 +109,7 @@ class GlyphTest : public testing::Test {
     fonts.clear();
     renderer->Unload();
     delete renderer;
-    world.m_p3DEngine = nullptr;
+    world.Set3DEngine(nullptr);
   }
 
   CKestrinFont* NewFont() {

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "3DTextureRaw.h"
 #include "ImageWriters.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
+#include "image/3DTextureRaw.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "3DMath.h"
 #include "MathTestSupport.h"
 #include "ResultCodes.h"
+#include "math/3DMath.h"
 
 namespace {
 

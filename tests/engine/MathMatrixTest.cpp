@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "3DMath.h"
 #include "MathTestSupport.h"
+#include "math/3DMath.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "3DMath.h"
 #include "MathTestSupport.h"
+#include "math/3DMath.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "3DMath.h"
+#include "math/3DMath.h"
 
 inline std::ostream& operator<<(std::ostream& os, const Vec3& v) {
   return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "3DObjectRaw.h"
 #include "ModelTestSupport.h"
 #include "ModelWriters.h"
 #include "Packer.h"
@@ -17,6 +16,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "model/3DObjectRaw.h"
 
 namespace {
 

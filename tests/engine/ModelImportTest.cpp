@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "3DObjectRaw.h"
 #include "ModelTestSupport.h"
 #include "ModelWriters.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "model/3DObjectRaw.h"
 
 namespace {
 

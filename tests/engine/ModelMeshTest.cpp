@@ -7,11 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "3DMath.h"
-#include "3DObject.h"
-#include "3DObjectIndex.h"
-#include "3DObjectRaw.h"
-#include "3DTexture.h"
 #include "ModelTestSupport.h"
 #include "ModelWriters.h"
 #include "RecordingRenderer.h"
@@ -20,6 +15,11 @@
 #include "SharedInfos.h"
 #include "TempDir.h"
 #include "World.h"
+#include "math/3DMath.h"
+#include "mesh/3DObject.h"
+#include "mesh/3DObjectIndex.h"
+#include "model/3DObjectRaw.h"
+#include "render/3DTexture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "3DObjectRaw.h"
 #include "ImageWriters.h"
 #include "ModelWriters.h"
+#include "model/3DObjectRaw.h"
 
 inline HRESULT LoadModelBytes(C3DObjectRaw* raw, const std::string& bytes, const char* name = "model.3dx") {
   return raw->MakeFromAddress(reinterpret_cast<const BYTE*>(bytes.data()), (DWORD)bytes.size(), WidePath(name).c_str());

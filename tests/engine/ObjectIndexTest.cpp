@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "3DObjectIndex.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
+#include "mesh/3DObjectIndex.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include "3DMath.h"
-#include "3DObjectIndex.h"
-#include "3DObjectPrivate.h"
-#include "3DTexture.h"
 #include "RecordingRenderer.h"
 #include "RendererFixture.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "WideText.h"
 #include "World.h"
+#include "math/3DMath.h"
+#include "mesh/3DObjectIndex.h"
+#include "mesh/3DObjectPrivate.h"
+#include "render/3DTexture.h"
 
 namespace {
 

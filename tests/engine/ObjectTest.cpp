@@ -10,12 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "3DMath.h"
-#include "3DObject.h"
-#include "3DObjectIndex.h"
-#include "3DObjectPrivate.h"
-#include "3DObjectRaw.h"
-#include "3DTexture.h"
 #include "RecordingRenderer.h"
 #include "RendererFixture.h"
 #include "ResultCodes.h"
@@ -23,6 +17,12 @@
 #include "TempDir.h"
 #include "WideText.h"
 #include "World.h"
+#include "math/3DMath.h"
+#include "mesh/3DObject.h"
+#include "mesh/3DObjectIndex.h"
+#include "mesh/3DObjectPrivate.h"
+#include "model/3DObjectRaw.h"
+#include "render/3DTexture.h"
 
 namespace {
 

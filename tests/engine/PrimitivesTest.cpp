@@ -14,9 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include "3DObjectIndex.h"
-#include "3DObjectPrivate.h"
-#include "3DPrimitives.h"
 #include "ImageWriters.h"
 #include "Random.h"
 #include "RendererFixture.h"
@@ -24,6 +21,9 @@
 #include "SharedInfos.h"
 #include "TempDir.h"
 #include "WideText.h"
+#include "mesh/3DObjectIndex.h"
+#include "mesh/3DObjectPrivate.h"
+#include "mesh/3DPrimitives.h"
 
 namespace {
 

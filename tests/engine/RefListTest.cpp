@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RefList.h"
+#include "render/RefList.h"
 
 namespace {
 

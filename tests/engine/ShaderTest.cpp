@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "3DShader.h"
 #include "Packer.h"
 #include "RecordingRenderer.h"
 #include "SharedInfos.h"
 #include "WideText.h"
 #include "World.h"
+#include "render/3DShader.h"
 
 namespace {
 

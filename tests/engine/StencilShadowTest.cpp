@@ -11,15 +11,15 @@
 
 #include <gtest/gtest.h>
 
-#include "3DMath.h"
-#include "3DObject.h"
-#include "3DObjectIndex.h"
-#include "3DStencilShadow.h"
-#include "ParamsText.h"
 #include "Params.h"
+#include "ParamsText.h"
 #include "RecordingRenderer.h"
 #include "SharedInfos.h"
 #include "World.h"
+#include "math/3DMath.h"
+#include "mesh/3DObject.h"
+#include "mesh/3DObjectIndex.h"
+#include "render/3DStencilShadow.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class StencilShadowTest : public testing::Test {
     si = world.m_pSharedInfos;
     si->m_p3DMath = &math;
     renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
+    world.Set3DEngine(renderer);
     SetLight(Vec3{1, 2, -3});
     shadow = renderer->CreateStencilShadow(2, 0x80000000);
     ASSERT_NE(shadow, nullptr);
@@ -60,7 +60,7 @@ class StencilShadowTest : public testing::Test {
   void TearDown() override {
     renderer->Unload();
     delete renderer;
-    world.m_p3DEngine = nullptr;
+    world.Set3DEngine(nullptr);
   }
 
   void SetLight(const Vec3& position) {

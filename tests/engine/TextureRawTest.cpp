@@ -10,13 +10,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "3DTextureRaw.h"
 #include "ImageWriters.h"
 #include "Packer.h"
 #include "PackerWriter.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "image/3DTextureRaw.h"
 
 namespace {
 

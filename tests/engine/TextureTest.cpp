@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "3DTexture.h"
 #include "ImageWriters.h"
 #include "Packer.h"
 #include "PackerWriter.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "render/3DTexture.h"
 
 namespace {
 

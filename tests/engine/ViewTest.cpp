@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "3DEngine.h"
-#include "3DMath.h"
-#include "3DView.h"
 #include "RecordingRenderer.h"
 #include "SharedInfos.h"
 #include "World.h"
+#include "math/3DMath.h"
+#include "render/3DEngine.h"
+#include "render/3DView.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class ViewTest : public testing::Test {
     si->m_wVirtualWidth = si->m_wRealWidth = 1024;
     si->m_wVirtualHeight = si->m_wRealHeight = 768;
     renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
+    world.Set3DEngine(renderer);
     ASSERT_EQ(renderer->Load(nullptr), 0);
     view = renderer->m_pView;
     ASSERT_NE(view, nullptr);
@@ -42,7 +42,7 @@ class ViewTest : public testing::Test {
   void TearDown() override {
     renderer->Unload();
     delete renderer;
-    world.m_p3DEngine = nullptr;
+    world.Set3DEngine(nullptr);
   }
 
   // Normalised device coordinates of a point through a projection.

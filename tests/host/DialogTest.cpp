@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "../../host/win32/DialogDrawing.h"
-#include "../../host/win32/DialogFont.h"
-#include "../../host/win32/DialogInput.h"
-#include "../../host/win32/DialogLayout.h"
 #include "HostFixture.h"
+#include "user32/dialogs/DialogDrawing.h"
+#include "user32/dialogs/DialogFont.h"
+#include "user32/dialogs/DialogInput.h"
+#include "user32/dialogs/DialogLayout.h"
 
 namespace {
 

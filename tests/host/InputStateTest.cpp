@@ -1,7 +1,7 @@
 #include <SDL.h>
 
-#include "../../host/win32/CommandLine.h"
 #include "HostFixture.h"
+#include "kernel32/CommandLine.h"
 
 using InputState = HostTest;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../host/dsound/Mixer.h"
+#include "dsound/Mixer.h"
 
 namespace {
 

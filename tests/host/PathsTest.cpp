@@ -7,7 +7,7 @@
 #include <host_test.h>
 #include <windows.h>
 
-#include "../../host/win32/Paths.h"
+#include "kernel32/Paths.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "3DTextureRaw.h"
-#include "GlyphBaker.h"
 #include "WideText.h"
+#include "font/GlyphBaker.h"
+#include "image/3DTextureRaw.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "AudioEngine.h"
-#include "Sound.h"
+#include "audio/AudioEngine.h"
+#include "audio/Sound.h"
 
 class FakeSound : public CSound {
  public:

@@ -2,8 +2,8 @@
 // them and for the renderer double.
 #pragma once
 
-#include "AudioEngine.h"
-#include "NetworkEngine.h"
+#include "audio/AudioEngine.h"
+#include "net/NetworkEngine.h"
 
 class CWorld;
 

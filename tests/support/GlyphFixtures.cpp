@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "GlyphBaker.h"
 #include "TempDir.h"
+#include "font/GlyphBaker.h"
 
 std::string GlyphFileBytes(const GlyphTableDesc& desc) {
   std::vector<FontCharRect> rects = desc.rects;

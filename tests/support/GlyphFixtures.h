@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "KestrinFont.h"
+#include "font/KestrinFont.h"
 
 class TempDir;
 

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <new>
 
-#include "3DEngine.h"
 #include "Packer.h"
 #include "RecordingRenderer.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "WideText.h"
+#include "render/3DEngine.h"
 
 std::string Utf8(const WCHAR* szText) {
   if (!szText) return "(null)";

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "3DObject.h"
-#include "3DObjectPrivate.h"
-#include "3DObjectIndex.h"
-#include "3DShader.h"
-#include "3DStencilShadow.h"
-#include "3DTexture.h"
-#include "3DView.h"
+#include "mesh/3DObject.h"
+#include "mesh/3DObjectIndex.h"
+#include "mesh/3DObjectPrivate.h"
+#include "render/3DShader.h"
+#include "render/3DStencilShadow.h"
+#include "render/3DTexture.h"
+#include "render/3DView.h"
 
 class RecordingRenderer;
 

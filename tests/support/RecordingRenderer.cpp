@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "3DObject.h"
-#include "3DView.h"
 #include "Modules.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "World.h"
+#include "mesh/3DObject.h"
+#include "render/3DView.h"
 
 RecordingRenderer* g_pLastRecordingRenderer = nullptr;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "3DEngine.h"
 #include "RecordingObjects.h"
+#include "render/3DEngine.h"
 
 class RecordingRenderer : public C3DEngine {
  public:

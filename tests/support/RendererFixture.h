@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "3DMath.h"
 #include "RecordingObjects.h"
 #include "RecordingRenderer.h"
 #include "World.h"
+#include "math/3DMath.h"
 
 class RendererFixture : public testing::Test {
  protected:
@@ -16,7 +16,7 @@ class RendererFixture : public testing::Test {
     si = world.m_pSharedInfos;
     si->m_p3DMath = &math;
     renderer = new RecordingRenderer(si);
-    world.m_p3DEngine = renderer;
+    world.Set3DEngine(renderer);
     renderer->fakeTextureLoads = true;
   }
   void TearDown() override {
@@ -24,7 +24,7 @@ class RendererFixture : public testing::Test {
     renderer->Unload();
     EXPECT_EQ(renderer->liveTextures, 0);
     delete renderer;
-    world.m_p3DEngine = nullptr;
+    world.Set3DEngine(nullptr);
   }
   // A mesh made by the renderer's factory, released at the end of the test.
   RecordingObject* NewMesh(DWORD createFlags = OBJECT_VERTEX_LIT, DWORD renderFlags = 0x800) {

@@ -1,0 +1,77 @@
+// The wide-path file open.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <windows.h>
+
+#include "kernel32/Paths.h"
+
+namespace {
+
+struct OpenMode {
+  int flags = 0;
+  const char* stdioMode = nullptr;
+};
+
+// Accepts the modes of the C library ("r", "w", "a", each with an optional '+', 'b' or 't'
+// in any order); anything else is refused rather than guessed at.
+bool ParseMode(const WCHAR* mode, OpenMode& out) {
+  if (!mode) return false;
+  WCHAR kind = mode[0];
+  bool plus = false;
+  for (const WCHAR* p = mode + 1; *p; ++p) {
+    if (*p == u'+') {
+      if (plus) return false;
+      plus = true;
+    } else if (*p != u'b' && *p != u't') {
+      return false;
+    }
+  }
+  switch (kind) {
+    case u'r':
+      out.flags = plus ? O_RDWR : O_RDONLY;
+      out.stdioMode = plus ? "r+" : "r";
+      return true;
+    case u'w':
+      out.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      out.stdioMode = plus ? "w+" : "w";
+      return true;
+    case u'a':
+      out.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      out.stdioMode = plus ? "a+" : "a";
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+FILE* _wfopen(const WCHAR* filename, const WCHAR* mode) {
+  OpenMode parsed;
+  if (!filename || !filename[0] || !ParseMode(mode, parsed)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::string path = host::ResolvePath(filename);
+  // Files the program creates are private to the user.
+  int fd = open(path.c_str(), parsed.flags | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, parsed.stdioMode);
+  if (!file) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+  }
+  return file;
+}

@@ -1,0 +1,662 @@
+#include "render_gl/3DObjectGL.h"
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "ResultCodes.h"
+#include "SharedInfos.h"
+#include "render/3DEngine.h"
+#include "render/3DTexture.h"
+#include "render/3DView.h"
+#include "render_gl/3DObjectIndexGL.h"
+#include "render_gl/DeviceInfosGL.h"
+
+namespace {
+
+// Render flags (m_dwRenderFlags).
+constexpr DWORD kLitByScene = 0x01;
+constexpr DWORD kLighting = 0x02;
+constexpr DWORD kFog = 0x04;
+constexpr DWORD kAlphaBlend = 0x08;
+constexpr DWORD kMaterial = 0x20;
+constexpr DWORD kApplyState = 0x400;
+constexpr DWORD kTextureStage0 = 0x800;
+constexpr DWORD kTextureStage1 = 0x1000;
+constexpr DWORD kWireframe = 0x4000;
+constexpr DWORD kDepthTest = 0x8000;
+constexpr DWORD kDepthWrite = 0x10000;
+constexpr DWORD kDynamic = 0x20000;
+
+
+float ReadFloat(const BYTE* p) {
+  float f;
+  memcpy(&f, p, sizeof f);
+  return f;
+}
+
+DWORD ReadDword(const BYTE* p) {
+  DWORD d;
+  memcpy(&d, p, sizeof d);
+  return d;
+}
+
+// The renderer found the extension at Load, and GLEW loaded both entry points (they are null on
+// a GL without it).
+bool HasMultitexture(const SharedInfos* si) {
+  const auto* infos = static_cast<const DeviceInfosGL*>(si->m_p3DDeviceInfos);
+  if (infos && !infos->m_bMultitexture) return false;
+  return glActiveTextureARB != nullptr && glMultiTexCoord2fARB != nullptr;
+}
+
+void ColorOf(DWORD argb) {
+  glColor4f((float)((argb >> 16) & 0xFF) / 255.0f, (float)((argb >> 8) & 0xFF) / 255.0f, (float)(argb & 0xFF) / 255.0f,
+            (float)(argb >> 24) / 255.0f);
+}
+
+}  // namespace
+
+C3DObjectGL::C3DObjectGL(SharedInfos* pSharedInfos, const ObjectVertexLayout& layout)
+    : C3DObjectPrivate(pSharedInfos), m_layout(layout) {}
+
+C3DObjectGL::~C3DObjectGL() { free(m_pVertices); }
+
+HRESULT C3DObjectGL::Init() { return C3DObject::Init(); }
+
+HRESULT C3DObjectGL::Release() {
+  HRESULT hr = C3DObject::Release();
+  free(m_pVertices);
+  m_pVertices = nullptr;
+  m_nVertexCount = 0;
+  return hr;
+}
+
+HRESULT C3DObjectGL::Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexCount) {
+  // The old array goes first: a failed Create must not leave the new count over it.
+  free(m_pVertices);
+  m_pVertices = nullptr;
+  if (CreateMesh(nGroupCount, nVertexCount, nIndexCount) < 0) return K_FAIL;
+  if (nVertexCount) {
+    m_pVertices = static_cast<BYTE*>(calloc((size_t)nVertexCount, (size_t)m_layout.iStride));
+    if (!m_pVertices) {
+      m_nVertexCount = 0;
+      m_pSharedInfos->m_iLastError = K_OUT_OF_MEMORY;
+      return K_OUT_OF_MEMORY;
+    }
+  }
+  return K_OK;
+}
+
+void* C3DObjectGL::GetVertexStride(DWORD* pdwStride) {
+  if (pdwStride) *pdwStride = (DWORD)m_layout.iStride;
+  return m_pVertices;
+}
+
+BYTE* C3DObjectGL::LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) {
+  const bool kept = m_pVertices != nullptr;
+  if (pdwStride) *pdwStride = kept ? (DWORD)m_layout.iStride : 0;
+  if (pdwCount) *pdwCount = kept ? m_nVertexCount : 0;
+  if (pdwLayout) *pdwLayout = kept ? VERTEX_MEMORY_RGBA_FLIP_V : 0;
+  return m_pVertices;
+}
+
+C3DObjectIndexGL* C3DObjectGL::IndexGL() const {
+  // The engine that made this mesh made its index object, so the class is known.
+  return static_cast<C3DObjectIndexGL*>(m_pObjectIndex);
+}
+
+// --- storage ---
+
+BYTE* C3DObjectGL::Field(int i, int iOffset) const {
+  if (!m_pVertices || iOffset < 0 || i < 0 || (DWORD)i >= m_nVertexCount) return nullptr;
+  return m_pVertices + (size_t)i * (size_t)m_layout.iStride + (size_t)iOffset;
+}
+
+void C3DObjectGL::SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx, float ny,
+                            float nz, DWORD dwSpecular) {
+  Vec3 position = {x, y, z}, normal = {nx, ny, nz};
+  Vec2 uv = {u, v};
+  SetVertexPosition(i, &position);
+  SetVertexDiffuse(i, dwDiffuse);
+  SetVertexUV(i, &uv);
+  // The one pair given fills both sets of the two-set kind.
+  SetVertexUV2(i, &uv);
+  SetVertexNormal(i, &normal);
+  SetVertexSpecular(i, dwSpecular);
+}
+
+void C3DObjectGL::SetVertexPosition(int i, const Vec3* p) {
+  if (BYTE* f = Field(i, m_layout.iPosition)) memcpy(f, p, 12);
+}
+
+void C3DObjectGL::SetVertexNormal(int i, const Vec3* p) {
+  if (BYTE* f = Field(i, m_layout.iNormal)) memcpy(f, p, 12);
+}
+
+void C3DObjectGL::SetVertexUV(int i, const Vec2* p) {
+  if (BYTE* f = Field(i, m_layout.iUV)) {
+    float uv[2] = {p->x, 1.0f - p->y};
+    memcpy(f, uv, 8);
+  }
+}
+
+void C3DObjectGL::SetVertexUV2(int i, const Vec2* p) {
+  if (BYTE* f = Field(i, m_layout.iUV2)) {
+    float uv[2] = {p->x, 1.0f - p->y};
+    memcpy(f, uv, 8);
+  }
+}
+
+void C3DObjectGL::SetVertexDiffuse(int i, DWORD c) {
+  if (BYTE* f = Field(i, m_layout.iDiffuse)) {
+    DWORD stored = SwapRedBlue(c);
+    memcpy(f, &stored, 4);
+  }
+}
+
+void C3DObjectGL::SetVertexSpecular(int i, DWORD c) {
+  if (BYTE* f = Field(i, m_layout.iSpecular)) memcpy(f, &c, 4);
+}
+
+void C3DObjectGL::GetVertex(int i, Vec3* pPosition, DWORD* pdwDiffuse, Vec2* pUV, Vec3* pNormal, DWORD* pdwSpecular) {
+  if (pPosition) GetVertexPosition(pPosition, i);
+  if (pdwDiffuse) *pdwDiffuse = GetVertexDiffuse(i);
+  if (pUV) GetVertexUV(pUV, i);
+  if (pNormal) GetVertexNormal(pNormal, i);
+  if (pdwSpecular) *pdwSpecular = GetVertexSpecular(i);
+}
+
+Vec3* C3DObjectGL::GetVertexPosition(Vec3* pOut, int i) {
+  if (const BYTE* f = Field(i, m_layout.iPosition))
+    memcpy(pOut, f, 12);
+  else
+    *pOut = Vec3{};
+  return pOut;
+}
+
+Vec3* C3DObjectGL::GetVertexNormal(Vec3* pOut, int i) {
+  if (const BYTE* f = Field(i, m_layout.iNormal))
+    memcpy(pOut, f, 12);
+  else
+    *pOut = Vec3{};
+  return pOut;
+}
+
+Vec2* C3DObjectGL::GetVertexUV(Vec2* pOut, int i) {
+  if (const BYTE* f = Field(i, m_layout.iUV))
+    *pOut = Vec2{ReadFloat(f), 1.0f - ReadFloat(f + 4)};
+  else
+    *pOut = Vec2{};
+  return pOut;
+}
+
+Vec2* C3DObjectGL::GetVertexUV2(Vec2* pOut, int i) {
+  if (const BYTE* f = Field(i, m_layout.iUV2))
+    *pOut = Vec2{ReadFloat(f), 1.0f - ReadFloat(f + 4)};
+  else
+    *pOut = Vec2{};
+  return pOut;
+}
+
+DWORD C3DObjectGL::GetVertexDiffuse(int i) {
+  const BYTE* f = Field(i, m_layout.iDiffuse);
+  return f ? SwapRedBlue(ReadDword(f)) : 0;
+}
+
+DWORD C3DObjectGL::GetVertexSpecular(int i) {
+  const BYTE* f = Field(i, m_layout.iSpecular);
+  return f ? ReadDword(f) : 0;
+}
+
+// --- state ---
+
+HRESULT C3DObjectGL::RecordRenderState() {
+  const DWORD rf = m_dwRenderFlags;
+  const SharedInfos* si = m_pSharedInfos;
+  if ((rf & kFog) && si->m_fog.bEnable)
+    glEnable(GL_FOG);
+  else
+    glDisable(GL_FOG);
+  if (rf & kAlphaBlend) {
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  } else {
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+  }
+  if (ObjectVertexKind(m_dwCreateFlags) == OBJECT_VERTEX_POINT) {
+    glEnable(GL_POINT_SPRITE_ARB);
+    if (m_fPointSize > 0.0f) glPointSize(m_fPointSize);
+  } else {
+    glDisable(GL_POINT_SPRITE_ARB);
+  }
+  auto enable = [](GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); };
+  enable(GL_COLOR_MATERIAL, (rf & kMaterial) != 0);
+  enable(GL_LIGHT0, (rf & kLitByScene) && si->m_light[0].bEnable);
+  enable(GL_LIGHT1, (rf & kLitByScene) && si->m_light[1].bEnable);
+  enable(GL_LIGHTING, (rf & kLighting) != 0);
+  const bool depthWrite = (rf & kDepthWrite) && si->m_depthWriteSwitch.byCurrent;
+  if (rf & kDepthTest) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+  } else {
+    if (depthWrite) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_ALWAYS);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+      glDepthFunc(GL_NEVER);
+    }
+    glDepthMask(GL_TRUE);
+  }
+  glPolygonMode(GL_FRONT_AND_BACK, (rf & kWireframe) || si->m_bWireframe ? GL_LINE : GL_FILL);
+  return K_OK;
+}
+
+void C3DObjectGL::ApplyRenderState() { RecordRenderState(); }
+
+void C3DObjectGL::SetDefaultRenderState() {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+}
+
+HRESULT C3DObjectGL::Restore() { return K_OK; }
+
+HRESULT C3DObjectGL::Invalidate() { return K_OK; }
+
+// --- transforms ---
+
+void C3DObjectGL::ApplyTransform() {
+  C3DEngine* engine = Get3DEngine(m_pSharedInfos);
+  if (engine && engine->m_pView) engine->m_pView->Apply3D();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  // On top of the camera view that the frame loaded.
+  if (m_pMatrix) glMultMatrixf(m_pMatrix->m);
+}
+
+HRESULT C3DObjectGL::PopTransform() {
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  return K_OK;
+}
+
+// --- drawing ---
+
+BYTE* C3DObjectGL::ArrayBase(int iBaseVertex) const {
+  // GroupFitsArray has refused a negative base.
+  return m_pVertices + (size_t)iBaseVertex * (size_t)m_layout.iStride;
+}
+
+void C3DObjectGL::BindVertexArray(int) { glDisableClientState(GL_VERTEX_ARRAY); }
+void C3DObjectGL::BindTexCoordArray(int) { glDisableClientState(GL_TEXTURE_COORD_ARRAY); }
+void C3DObjectGL::BindNormalArray(int) { glDisableClientState(GL_NORMAL_ARRAY); }
+void C3DObjectGL::BindColorArray(int) { glDisableClientState(GL_COLOR_ARRAY); }
+void C3DObjectGL::DrawGroupImmediate(const ObjectGroupRecord*) {}
+
+void C3DObjectGL::EmitColor(const BYTE* pVertex) const {
+  const BYTE* c = pVertex + m_layout.iDiffuse;
+  glColor4f((float)c[0] / 255.0f, (float)c[1] / 255.0f, (float)c[2] / 255.0f, (float)c[3] / 255.0f);
+}
+
+void C3DObjectGL::EmitTexCoords(const BYTE* pVertex, int iSecondOffset) const {
+  const BYTE* t0 = pVertex + m_layout.iUV;
+  const BYTE* t1 = pVertex + iSecondOffset;
+  if ((m_dwRenderFlags & kTextureStage1) && HasMultitexture(m_pSharedInfos)) {
+    glMultiTexCoord2fARB(GL_TEXTURE0_ARB, ReadFloat(t0), ReadFloat(t0 + 4));
+    glMultiTexCoord2fARB(GL_TEXTURE1_ARB, ReadFloat(t1), ReadFloat(t1 + 4));
+  } else {
+    glTexCoord2f(ReadFloat(t0), ReadFloat(t0 + 4));
+  }
+}
+
+void C3DObjectGL::EmitSpecular(const BYTE* pVertex) const {
+  DWORD s = ReadDword(pVertex + m_layout.iSpecular);
+  const GLfloat specular[4] = {(float)((s >> 16) & 0xFF) / 255.0f, (float)((s >> 8) & 0xFF) / 255.0f,
+                               (float)(s & 0xFF) / 255.0f, (float)(s >> 24) / 255.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+}
+
+const ObjectGroupRecord* C3DObjectGL::RecordAt(int iPosition) const {
+  C3DObjectIndex* index = m_pObjectIndex;
+  if (!index || !index->m_pGroups || iPosition < 0 || iPosition >= index->m_nGroupCount) return nullptr;
+  int id = index->m_pGroups[iPosition].iId;
+  if (id < 0 || id >= index->m_nGroupCount) return nullptr;
+  return &index->m_pGroups[id];
+}
+
+bool C3DObjectGL::GroupFitsArray(const ObjectGroupRecord& rec) const {
+  C3DObjectIndexGL* index = IndexGL();
+  // A wrapped negative base (old models) reaches the arrays only through a display list.
+  if (!index || !m_pVertices || rec.iBaseVertex < 0 || rec.iStartIndex < 0 || rec.iStartIndex >= index->m_nIndexCount)
+    return false;
+  DWORD lo, hi;
+  if (!index->IndexRange(&lo, &hi)) return false;
+  if ((uint64_t)hi + (uint64_t)rec.iBaseVertex < m_nVertexCount) return true;
+  // Some index of the array falls outside: look at the run this group draws.
+  int count = C3DObjectIndexGL::IndexCountOf(rec.iPrimitiveType, rec.iPrimitiveCount);
+  if (count > index->m_nIndexCount - rec.iStartIndex) count = index->m_nIndexCount - rec.iStartIndex;
+  for (int k = 0; k < count; ++k) {
+    DWORD v = index->GetIndex(rec.iStartIndex + k) + (DWORD)rec.iBaseVertex;
+    if (v >= m_nVertexCount) return false;
+  }
+  return true;
+}
+
+void C3DObjectGL::DrawGroup(const ObjectGroupRecord& rec, bool bBindArrays) {
+  C3DObjectIndexGL* index = IndexGL();
+  if (!index) return;
+  if (DWORD list = index->GetList(rec.iId)) {
+    glCallList(list);
+    return;
+  }
+  if (!GroupFitsArray(rec)) return;
+  if (bBindArrays) {
+    BindVertexArray(rec.iBaseVertex);
+    BindColorArray(rec.iBaseVertex);
+    BindNormalArray(rec.iBaseVertex);
+    BindTexCoordArray(rec.iBaseVertex);
+  }
+  if (m_dwRenderFlags & kDynamic) {
+    glDisableClientState(GL_COLOR_ARRAY);
+    ColorOf(m_dwColor);
+  }
+  index->ApplyGroup(&rec);
+}
+
+void C3DObjectGL::DisableTexturing() {
+  if (HasMultitexture(m_pSharedInfos)) {
+    for (int unit = 0; unit < 2; ++unit) {
+      glActiveTextureARB(GL_TEXTURE0_ARB + unit);
+      glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+}
+
+void C3DObjectGL::ApplyGroupTextures(int iGroup) {
+  if (!m_pGroupTextures || iGroup < 0 || (DWORD)iGroup >= m_nGroupCount) return;
+  if (m_dwRenderFlags & kTextureStage1) {
+    for (int unit = 0; unit < 2; ++unit)
+      if (C3DTexture* texture = m_pGroupTextures[iGroup][unit]) texture->Apply(m_dwRenderFlags, unit);
+  } else if (m_dwRenderFlags & kTextureStage0) {
+    if (C3DTexture* texture = m_pGroupTextures[iGroup][0]) texture->Apply(m_dwRenderFlags, 0);
+  }
+}
+
+void C3DObjectGL::ApplyCull(int iCullMode) {
+  switch (iCullMode) {
+    case eCullCCW:
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CW);
+      break;
+    case eCullCW:
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CCW);
+      break;
+    default:
+      glDisable(GL_CULL_FACE);
+      glFrontFace(GL_CW);
+      break;
+  }
+  glCullFace(GL_BACK);
+}
+
+HRESULT C3DObjectGL::Render() {
+  if (m_dwRenderFlags & kApplyState) ApplyRenderState();
+  ApplyTransform();
+  DisableTexturing();
+  const int groups = m_pObjectIndex ? m_pObjectIndex->m_nGroupCount : 0;
+  for (int i = 0; i < groups; ++i) {
+    const ObjectGroupRecord* rec = RecordAt(i);
+    if (!rec) continue;
+    ApplyCull(rec->iCullMode);
+    if (!(m_dwRenderFlags & kWireframe)) ApplyGroupTextures(rec->iId);
+    DrawGroup(*rec, true);
+  }
+  if (m_dwRenderFlags & kApplyState) SetDefaultRenderState();
+  return PopTransform();
+}
+
+HRESULT C3DObjectGL::RenderGroup(int iPosition) {
+  if (m_dwRenderFlags & kApplyState) ApplyRenderState();
+  ApplyTransform();
+  if (const ObjectGroupRecord* rec = RecordAt(iPosition)) {
+    ApplyCull(rec->iCullMode);
+    DisableTexturing();
+    if (!(m_dwRenderFlags & kWireframe)) ApplyGroupTextures(rec->iId);
+    DrawGroup(*rec, true);
+  }
+  if (m_dwRenderFlags & kApplyState) SetDefaultRenderState();
+  return PopTransform();
+}
+
+HRESULT C3DObjectGL::RenderGeometry() {
+  ApplyTransform();
+  const int groups = m_pObjectIndex ? m_pObjectIndex->m_nGroupCount : 0;
+  for (int i = 0; i < groups; ++i)
+    if (const ObjectGroupRecord* rec = RecordAt(i)) DrawGroup(*rec, true);
+  return PopTransform();
+}
+
+HRESULT C3DObjectGL::RenderGroupGeometry(int iPosition) {
+  ApplyTransform();
+  if (const ObjectGroupRecord* rec = RecordAt(iPosition)) DrawGroup(*rec, true);
+  return PopTransform();
+}
+
+HRESULT C3DObjectGL::PrepareGroup(int iPosition) {
+  if (m_dwRenderFlags & kApplyState) ApplyRenderState();
+  ApplyTransform();
+  const ObjectGroupRecord* rec = RecordAt(iPosition);
+  if (!rec) return K_OK;
+  ApplyCull(rec->iCullMode);
+  BindVertexArray(rec->iBaseVertex);
+  BindNormalArray(rec->iBaseVertex);
+  BindTexCoordArray(rec->iBaseVertex);
+  if (m_dwRenderFlags & kDynamic)
+    glDisableClientState(GL_COLOR_ARRAY);
+  else
+    BindColorArray(rec->iBaseVertex);
+  DisableTexturing();
+  if (!(m_dwRenderFlags & kWireframe)) ApplyGroupTextures(rec->iId);
+  return K_OK;
+}
+
+HRESULT C3DObjectGL::DrawPrimitives(DWORD dwGroup, int, int, int, int) {
+  // The arrays were bound by PrepareGroup.
+  if (const ObjectGroupRecord* rec = RecordAt((int)dwGroup)) DrawGroup(*rec, false);
+  return K_OK;
+}
+
+void C3DObjectGL::FinishRender() {
+  if (m_dwRenderFlags & kApplyState) SetDefaultRenderState();
+  PopTransform();
+}
+
+// --- unlock and lists ---
+
+HRESULT C3DObjectGL::Unlock(bool bRecordState) {
+  HRESULT hr = C3DObjectPrivate::Unlock(bRecordState);
+  if (bRecordState && !(m_dwCreateFlags & OBJECT_DYNAMIC)) CompileLists();
+  if (m_pObjectIndex) m_pObjectIndex->Unlock(bRecordState);
+  return hr;
+}
+
+void C3DObjectGL::CompileLists() {
+  C3DObjectIndexGL* index = IndexGL();
+  if (!index || index->m_nGroupCount <= 0) return;
+  index->DeleteLists();
+  ApplyRenderState();
+  ApplyTransform();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  if (index->GenerateLists()) {
+    const DWORD base = index->GetListBase();
+    glListBase(base);
+    for (int i = 0; i < index->m_nGroupCount; ++i) {
+      const ObjectGroupRecord* rec = RecordAt(i);
+      if (!rec) continue;
+      const DWORD list = base + (DWORD)rec->iId;
+      index->SetList(rec->iId, list);
+      glNewList(list, GL_COMPILE);
+      DrawGroupImmediate(rec);
+      glEndList();
+    }
+  }
+  PopTransform();
+}
+
+// --- the kinds ---
+
+namespace {
+
+// Calls fn(vertex bytes) for every vertex a group's indices reach inside the array.
+template <typename Fn>
+void ForGroupVertices(C3DObjectGL* obj, const ObjectGroupRecord* r, Fn fn) {
+  if (!obj->m_pVertices || r->iStartIndex < 0 || r->iIndexCount <= 0) return;
+  DWORD stride = 0;
+  obj->GetVertexStride(&stride);
+  for (int k = 0; k < r->iIndexCount; ++k) {
+    DWORD index = obj->GetIndex(r->iStartIndex + k);
+    if (index == 0xFFFFFFFF) break;
+    DWORD v = index + (DWORD)r->iBaseVertex;
+    if (v >= obj->m_nVertexCount) continue;
+    fn(obj->m_pVertices + (size_t)v * stride);
+  }
+}
+
+void Vertex(const BYTE* p) { glVertex3f(ReadFloat(p), ReadFloat(p + 4), ReadFloat(p + 8)); }
+
+}  // namespace
+
+C3DObjectGLLit::C3DObjectGLLit(SharedInfos* pSharedInfos) : C3DObjectGL(pSharedInfos, ObjectVertexLayoutOf(OBJECT_VERTEX_LIT)) {}
+C3DObjectGLLit::C3DObjectGLLit(SharedInfos* pSharedInfos, const ObjectVertexLayout& layout)
+    : C3DObjectGL(pSharedInfos, layout) {}
+
+void C3DObjectGLLit::DrawGroupImmediate(const ObjectGroupRecord* r) {
+  glBegin(C3DObjectIndexGL::ModeOf(r->iPrimitiveType));
+  ForGroupVertices(this, r, [&](const BYTE* p) {
+    EmitColor(p);
+    EmitTexCoords(p, m_layout.iUV);
+    EmitSpecular(p);
+    glNormal3f(ReadFloat(p + 12), ReadFloat(p + 16), ReadFloat(p + 20));
+    Vertex(p);
+  });
+  glEnd();
+}
+
+void C3DObjectGLLit::BindVertexArray(int iBaseVertex) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex));
+}
+
+void C3DObjectGLLit::BindNormalArray(int iBaseVertex) {
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glNormalPointer(GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iNormal);
+}
+
+void C3DObjectGLLit::BindColorArray(int iBaseVertex) {
+  glEnableClientState(GL_COLOR_ARRAY);
+  glColorPointer(4, GL_UNSIGNED_BYTE, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iDiffuse);
+}
+
+void C3DObjectGLLit::BindTexCoordArray(int iBaseVertex) {
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iUV);
+}
+
+C3DObjectGLLit2::C3DObjectGLLit2(SharedInfos* pSharedInfos) : C3DObjectGLLit(pSharedInfos, ObjectVertexLayoutOf(OBJECT_VERTEX_LIT2)) {}
+
+void C3DObjectGLLit2::DrawGroupImmediate(const ObjectGroupRecord* r) {
+  glBegin(C3DObjectIndexGL::ModeOf(r->iPrimitiveType));
+  ForGroupVertices(this, r, [&](const BYTE* p) {
+    EmitColor(p);
+    EmitTexCoords(p, m_layout.iUV2);
+    EmitSpecular(p);
+    glNormal3f(ReadFloat(p + 12), ReadFloat(p + 16), ReadFloat(p + 20));
+    Vertex(p);
+  });
+  glEnd();
+}
+
+C3DObjectGLPoint::C3DObjectGLPoint(SharedInfos* pSharedInfos) : C3DObjectGL(pSharedInfos, ObjectVertexLayoutOf(OBJECT_VERTEX_POINT)) {}
+
+void C3DObjectGLPoint::DrawGroupImmediate(const ObjectGroupRecord* r) {
+  glBegin(C3DObjectIndexGL::ModeOf(r->iPrimitiveType));
+  ForGroupVertices(this, r, [&](const BYTE* p) {
+    EmitColor(p);
+    Vertex(p);
+  });
+  glEnd();
+}
+
+void C3DObjectGLPoint::BindVertexArray(int iBaseVertex) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex));
+}
+
+void C3DObjectGLPoint::BindColorArray(int iBaseVertex) {
+  glEnableClientState(GL_COLOR_ARRAY);
+  glColorPointer(4, GL_UNSIGNED_BYTE, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iDiffuse);
+}
+
+C3DObjectGLScreen::C3DObjectGLScreen(SharedInfos* pSharedInfos) : C3DObjectGL(pSharedInfos, ObjectVertexLayoutOf(OBJECT_VERTEX_SCREEN)) {}
+
+void C3DObjectGLScreen::ApplyTransform() {
+  C3DEngine* engine = Get3DEngine(m_pSharedInfos);
+  if (engine && engine->m_pView) engine->m_pView->Apply2D();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  if (m_pMatrix) glLoadMatrixf(m_pMatrix->m);
+}
+
+void C3DObjectGLScreen::DrawGroupImmediate(const ObjectGroupRecord* r) {
+  glBegin(C3DObjectIndexGL::ModeOf(r->iPrimitiveType));
+  ForGroupVertices(this, r, [&](const BYTE* p) {
+    EmitColor(p);
+    EmitTexCoords(p, m_layout.iUV);
+    glNormal3f(0.0f, 0.0f, 0.0f);
+    Vertex(p);
+  });
+  glEnd();
+}
+
+void C3DObjectGLScreen::BindVertexArray(int iBaseVertex) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex));
+}
+
+void C3DObjectGLScreen::BindColorArray(int iBaseVertex) {
+  glEnableClientState(GL_COLOR_ARRAY);
+  glColorPointer(4, GL_UNSIGNED_BYTE, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iDiffuse);
+}
+
+void C3DObjectGLScreen::BindTexCoordArray(int iBaseVertex) {
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iUV);
+}
+
+C3DObjectGL* NewObjectGL(SharedInfos* pSharedInfos, DWORD dwCreateFlags) {
+  switch (ObjectVertexKind(dwCreateFlags)) {
+    case OBJECT_VERTEX_LIT:
+      return new (std::nothrow) C3DObjectGLLit(pSharedInfos);
+    case OBJECT_VERTEX_LIT2:
+      return new (std::nothrow) C3DObjectGLLit2(pSharedInfos);
+    case OBJECT_VERTEX_POINT:
+      return new (std::nothrow) C3DObjectGLPoint(pSharedInfos);
+    case OBJECT_VERTEX_SCREEN:
+      return new (std::nothrow) C3DObjectGLScreen(pSharedInfos);
+    default:
+      return nullptr;
+  }
+}

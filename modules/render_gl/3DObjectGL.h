@@ -1,0 +1,145 @@
+// The OpenGL meshes: vertices in client memory in the kind's layout, one display list per
+// group compiled at Unlock(true) for meshes that are not dynamic, client arrays otherwise.
+// Diffuse colours are kept R, G, B, A in memory and every v as 1 - v, so the arrays feed GL
+// directly; the setters and getters convert, and callers see the same ARGB colours and v
+// values as on Direct3D.
+#pragma once
+
+#include <windows.h>
+
+#include "mesh/3DObjectPrivate.h"
+
+struct ObjectGroupRecord;
+class C3DObjectIndexGL;
+
+class C3DObjectGL : public C3DObjectPrivate {
+ public:
+  C3DObjectGL(SharedInfos* pSharedInfos, const ObjectVertexLayout& layout);
+  ~C3DObjectGL() override;
+
+  HRESULT Init() override;
+  // The base release, then the vertex array is freed.
+  HRESULT Release() override;
+  HRESULT Render() override;
+  HRESULT RenderGroup(int iPosition) override;
+  void ApplyTransform() override;
+  HRESULT RenderGeometry() override;
+  HRESULT RenderGroupGeometry(int iPosition) override;
+  HRESULT PrepareGroup(int iPosition) override;
+  HRESULT DrawPrimitives(DWORD dwIgnored, int iFirstVertex, int nPrimitiveCount, int iPrimitiveType,
+                         int iCullMode) override;
+  void FinishRender() override;
+  void* GetVertexStride(DWORD* pdwStride) override;
+  // Base Create, then a zeroed array of vertexCount x stride bytes; 0x80000002 without memory.
+  HRESULT Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexCount) override;
+  void SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx, float ny, float nz,
+                 DWORD dwSpecular) override;
+  void SetVertexPosition(int i, const Vec3* pPosition) override;
+  void SetVertexUV(int i, const Vec2* pUV) override;
+  void SetVertexUV2(int i, const Vec2* pUV) override;
+  void SetVertexNormal(int i, const Vec3* pNormal) override;
+  void SetVertexDiffuse(int i, DWORD dwDiffuse) override;
+  void SetVertexSpecular(int i, DWORD dwSpecular) override;
+  void GetVertex(int i, Vec3* pPosition, DWORD* pdwDiffuse, Vec2* pUV, Vec3* pNormal, DWORD* pdwSpecular) override;
+  Vec3* GetVertexPosition(Vec3* pOut, int i) override;
+  Vec2* GetVertexUV(Vec2* pOut, int i) override;
+  Vec2* GetVertexUV2(Vec2* pOut, int i) override;
+  Vec3* GetVertexNormal(Vec3* pOut, int i) override;
+  DWORD GetVertexDiffuse(int i) override;
+  DWORD GetVertexSpecular(int i) override;
+  // The client array, in GL's order (red and blue swapped, v as 1 - v): it stays writable, so
+  // it is there whether locked or not; Unlock(true) compiles the lists from it.
+  BYTE* LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) override;
+  // Pending normals and the state when asked; then, for a mesh that is not dynamic, one
+  // display list per group; last the index object is unlocked.
+  HRESULT Unlock(bool bRecordState) override;
+  // Fixed-function state of the render flags; ApplyRenderState does the same.
+  HRESULT RecordRenderState() override;
+  void ApplyRenderState() override;
+  // Nothing is lost with a display change.
+  HRESULT Restore() override;
+  HRESULT Invalidate() override;
+
+  virtual HRESULT PopTransform();
+  virtual void SetDefaultRenderState();
+  // glBegin/glEnd drawing of one group: the kind's fields of every vertex its indices reach.
+  virtual void DrawGroupImmediate(const ObjectGroupRecord* pGroup);
+  // Point the array at the group's base vertex; here (a kind without the field) disable it.
+  virtual void BindVertexArray(int iBaseVertex);
+  virtual void BindTexCoordArray(int iBaseVertex);
+  virtual void Reserved110() {}
+  virtual void BindNormalArray(int iBaseVertex);
+  virtual void BindColorArray(int iBaseVertex);
+  virtual void Reserved113() {}
+
+  BYTE* m_pVertices = nullptr;  // m_nVertexCount x stride bytes, zeroed at Create
+  const ObjectVertexLayout m_layout;
+
+ protected:
+  // The vertex's bytes at a field offset, or null outside the array or for a missing field.
+  BYTE* Field(int i, int iOffset) const;
+  // Base pointer of the arrays for a group's base vertex.
+  BYTE* ArrayBase(int iBaseVertex) const;
+  // The immediate-mode parts shared by the kinds.
+  void EmitColor(const BYTE* pVertex) const;
+  void EmitTexCoords(const BYTE* pVertex, int iSecondOffset) const;
+  void EmitSpecular(const BYTE* pVertex) const;
+  // The index object as its GL class, or null.
+  C3DObjectIndexGL* IndexGL() const;
+
+ private:
+  // The texturing-off step, the group textures and the draw of one record.
+  void DisableTexturing();
+  void ApplyGroupTextures(int iGroup);
+  void ApplyCull(int iCullMode);
+  // The list when it exists, else the client arrays (object colour when dynamic).
+  void DrawGroup(const ObjectGroupRecord& rec, bool bBindArrays);
+  // True when every vertex the group's indices reach lies inside the array.
+  bool GroupFitsArray(const ObjectGroupRecord& rec) const;
+  // The record drawn at a table position (its id's record), or null.
+  const ObjectGroupRecord* RecordAt(int iPosition) const;
+  void CompileLists();
+};
+
+class C3DObjectGLLit : public C3DObjectGL {
+ public:
+  explicit C3DObjectGLLit(SharedInfos* pSharedInfos);
+  void DrawGroupImmediate(const ObjectGroupRecord* pGroup) override;
+  void BindVertexArray(int iBaseVertex) override;
+  void BindTexCoordArray(int iBaseVertex) override;
+  void BindNormalArray(int iBaseVertex) override;
+  void BindColorArray(int iBaseVertex) override;
+
+ protected:
+  C3DObjectGLLit(SharedInfos* pSharedInfos, const ObjectVertexLayout& layout);
+};
+
+// As the lit kind with a second texture set; the arrays bind only the first set.
+class C3DObjectGLLit2 : public C3DObjectGLLit {
+ public:
+  explicit C3DObjectGLLit2(SharedInfos* pSharedInfos);
+  void DrawGroupImmediate(const ObjectGroupRecord* pGroup) override;
+};
+
+class C3DObjectGLPoint : public C3DObjectGL {
+ public:
+  explicit C3DObjectGLPoint(SharedInfos* pSharedInfos);
+  void DrawGroupImmediate(const ObjectGroupRecord* pGroup) override;
+  void BindVertexArray(int iBaseVertex) override;
+  void BindColorArray(int iBaseVertex) override;
+};
+
+class C3DObjectGLScreen : public C3DObjectGL {
+ public:
+  explicit C3DObjectGLScreen(SharedInfos* pSharedInfos);
+  // The screen projection instead of the camera's.
+  void ApplyTransform() override;
+  void DrawGroupImmediate(const ObjectGroupRecord* pGroup) override;
+  void BindVertexArray(int iBaseVertex) override;
+  void BindTexCoordArray(int iBaseVertex) override;
+  void BindColorArray(int iBaseVertex) override;
+};
+
+// The leaf for the vertex kind of a creation flag word, or null when no kind bit is set or
+// without memory. The renderer's CreateObject sets the error code and lists it.
+C3DObjectGL* NewObjectGL(SharedInfos* pSharedInfos, DWORD dwCreateFlags);
