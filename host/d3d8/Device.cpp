@@ -32,7 +32,7 @@ static D3DMATRIX Identity() {
   return m;
 }
 
-static void ColorOf(D3DCOLOR c, float out[4]) {
+void ColorOf(D3DCOLOR c, float out[4]) {
   out[0] = ((c >> 16) & 0xFF) / 255.0f;
   out[1] = ((c >> 8) & 0xFF) / 255.0f;
   out[2] = (c & 0xFF) / 255.0f;
@@ -514,7 +514,7 @@ HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
   if (stage >= DWORD(kStages)) return D3DERR_INVALIDCALL;
   if (recording_) {
-    recording_->textures[stage] = texture;
+    recording_->textures[stage].Hold(texture);
     return D3D_OK;
   }
   if (texture) texture->AddRef();
@@ -544,7 +544,7 @@ HRESULT Device::ApplyStateBlock(DWORD token) {
   if (found == blocks_.end() || recording_) return D3DERR_INVALIDCALL;
   for (auto& [state, value] : found->second.renderStates) renderStates_[state] = value;
   for (auto& [key, value] : found->second.stageStates) stageStates_[key.first][key.second] = value;
-  for (auto& [stage, texture] : found->second.textures) SetTexture(stage, texture);
+  for (auto& [stage, texture] : found->second.textures) SetTexture(stage, texture.Get());
   for (auto& [index, enable] : found->second.lightsOn) LightEnable(index, enable);
   return D3D_OK;
 }
@@ -554,7 +554,7 @@ HRESULT Device::CaptureStateBlock(DWORD token) {
   if (found == blocks_.end() || recording_) return D3DERR_INVALIDCALL;
   for (auto& [state, value] : found->second.renderStates) value = renderStates_[state];
   for (auto& [key, value] : found->second.stageStates) value = stageStates_[key.first][key.second];
-  for (auto& [stage, texture] : found->second.textures) texture = textures_[stage];
+  for (auto& [stage, texture] : found->second.textures) texture.Hold(textures_[stage]);
   for (auto& [index, enable] : found->second.lightsOn) {
     BOOL on = FALSE;
     GetLightEnable(index, &on);

@@ -37,7 +37,9 @@ class FlatMap {
 struct StateBlock {
   FlatMap<DWORD, DWORD> renderStates;
   FlatMap<std::pair<DWORD, DWORD>, DWORD> stageStates;
-  FlatMap<DWORD, IDirect3DBaseTexture8*> textures;  // not held, as D3D8 blocks do not
+  // Held while the block keeps them: the block hands them back to the device when applied,
+  // long after the program may have released its own reference.
+  FlatMap<DWORD, Held<IDirect3DBaseTexture8>> textures;
   FlatMap<DWORD, BOOL> lightsOn;
 };
 
@@ -111,7 +113,13 @@ class Device final : public Counted<IDirect3DDevice8> {
   void SetDefaults();
   void ApplyRenderStates();
   void ApplyStages();
+  // Binds the stage's texture with its sampler state; false when the stage samples nothing.
+  bool BindStageTexture(int stage);
   void ApplyTransforms(bool pretransformed);
+  void ApplyDrawState(bool pretransformed);
+  void BindVertexArrays(const BYTE* vertices, UINT stride, bool pretransformed);
+  UINT VerticesToDraw(D3DPRIMITIVETYPE type, UINT count, size_t vertexBytes, UINT stride,
+                      const void* indices, size_t indexCount, bool wideIndices, unsigned int* mode) const;
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices, size_t vertexBytes,
                UINT stride, const void* indices, size_t indexBytes, bool wideIndices);
 
@@ -163,6 +171,10 @@ class Device final : public Counted<IDirect3DDevice8> {
     }
   };
   Shape DrawShape() const;
+  bool SameStagesAsLastProgram(const Shape& shape, const bool textured[kStages]) const;
+  std::vector<DWORD> StageProgramKey(const Shape& shape, const bool textured[kStages]) const;
+  Program CompileStageProgram(const Shape& shape, const bool textured[kStages]) const;
+  const Program& StageProgram(const Shape& shape, const bool textured[kStages]);
   // The render states the uniforms carry, and the viewport height point scaling uses.
   static constexpr int kUniformStates = 13;
   void UniformStates(DWORD out[kUniformStates]) const;

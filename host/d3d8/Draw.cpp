@@ -146,9 +146,8 @@ static void ApplyLighting(bool on, const D3DMATRIX& view, const std::map<DWORD, 
   glEnable(GL_LIGHTING);
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(&view.m[0][0]);
-  float ambient[4] = {((rs[D3DRS_AMBIENT] >> 16) & 0xFF) / 255.0f,
-                      ((rs[D3DRS_AMBIENT] >> 8) & 0xFF) / 255.0f,
-                      (rs[D3DRS_AMBIENT] & 0xFF) / 255.0f, (rs[D3DRS_AMBIENT] >> 24) / 255.0f};
+  float ambient[4];
+  ColorOf(rs[D3DRS_AMBIENT], ambient);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? 1 : 0);
   int unit = 0;
@@ -265,8 +264,6 @@ static std::string Argument(DWORD arg, bool alpha) {
 
 static std::string Operation(DWORD op, const std::string& a0, const std::string& a1,
                              const std::string& a2, bool alpha) {
-  std::string one = alpha ? "1.0" : "vec3(1.0)";
-  std::string sel = alpha ? ".a" : ".rgb";
   switch (op) {
     case D3DTOP_SELECTARG1: return a1;
     case D3DTOP_SELECTARG2: return a2;
@@ -285,8 +282,7 @@ static std::string Operation(DWORD op, const std::string& a0, const std::string&
     case D3DTOP_MULTIPLYADD: return a0 + " + " + a1 + " * " + a2;
     case D3DTOP_LERP: return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
     case D3DTOP_DOTPRODUCT3:
-      return (alpha ? std::string("") : std::string("vec3")) + "(4.0 * dot(" + a1 +
-             (alpha ? "" : "") + " - 0.5, " + a2 + " - 0.5))";
+      return std::string(alpha ? "" : "vec3") + "(4.0 * dot(" + a1 + " - 0.5, " + a2 + " - 0.5))";
     default: return a1 + " * " + a2;
   }
 }
@@ -434,64 +430,69 @@ static GLenum Address(DWORD a) {
   }
 }
 
-void Device::ApplyStages() {
-  bool textured[kStages] = {};
+// The sampler state of stage `ts` on the texture bound to the active unit, sent only when it
+// differs from what the texture last got.
+static void ApplySampler(Texture* texture, const DWORD* ts) {
+  const bool linearMin = ts[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
+  GLenum min = linearMin ? GL_LINEAR : GL_NEAREST;
+  // With one level there is nothing to filter between: the plain filters sample the same
+  // texels without working out a level per pixel.
+  if (texture->Levels().size() > 1) {
+    if (ts[D3DTSS_MIPFILTER] == D3DTEXF_POINT)
+      min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else if (ts[D3DTSS_MIPFILTER] >= D3DTEXF_LINEAR)
+      min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+  }
+  Texture::Sampler sampler;
+  sampler.valid = true;
+  sampler.minFilter = GLint(min);
+  sampler.magFilter = ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+  sampler.wrapS = GLint(Address(ts[D3DTSS_ADDRESSU]));
+  sampler.wrapT = GLint(Address(ts[D3DTSS_ADDRESSV]));
+  sampler.border = ts[D3DTSS_BORDERCOLOR];
+  if (texture->appliedSampler == sampler) return;
+  texture->appliedSampler = sampler;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampler.minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampler.magFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, sampler.wrapS);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, sampler.wrapT);
+  float border[4];
+  ColorOf(ts[D3DTSS_BORDERCOLOR], border);
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+}
+
+bool Device::BindStageTexture(int stage) {
   GlCache& cache = glCache_;
-  if (!cache.bindingsValid) {
-    for (unsigned int& name : cache.bound) name = ~0u;
-    cache.bindingsValid = true;
+  auto* texture = static_cast<Texture*>(textures_[stage]);
+  if (!texture || stageStates_[stage][D3DTSS_COLOROP] == D3DTOP_DISABLE) {
+    if (cache.bound[stage] != 0) {
+      gl::ActiveTexture(GL_TEXTURE0 + stage);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      cache.bound[stage] = 0;
+    }
+    return false;
   }
-  for (int i = 0; i < kStages; ++i) {
-    auto* texture = static_cast<Texture*>(textures_[i]);
-    if (!texture || stageStates_[i][D3DTSS_COLOROP] == D3DTOP_DISABLE) {
-      if (cache.bound[i] != 0) {
-        gl::ActiveTexture(GL_TEXTURE0 + i);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        cache.bound[i] = 0;
-      }
-      continue;
-    }
-    textured[i] = true;
-    gl::ActiveTexture(GL_TEXTURE0 + i);
-    if (texture->Name() == 0 || texture->Dirty() || cache.bound[i] != texture->Name()) {
-      const bool made = texture->Name() == 0;
-      unsigned int name = texture->Bind();
-      // A new GL name may be one a deleted texture had: no unit can still hold it.
-      if (made)
-        for (unsigned int& other : cache.bound)
-          if (other == name) other = ~0u;
-      cache.bound[i] = name;
-    }
-    const DWORD* ts = stageStates_[i];
-    bool linearMin = ts[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
-    GLenum min = linearMin ? GL_LINEAR : GL_NEAREST;
-    // With one level there is nothing to filter between: the plain filters sample the same
-    // texels without working out a level per pixel.
-    if (texture->Levels().size() > 1) {
-      if (ts[D3DTSS_MIPFILTER] == D3DTEXF_POINT)
-        min = linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-      else if (ts[D3DTSS_MIPFILTER] >= D3DTEXF_LINEAR)
-        min = linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    }
-    Texture::Sampler sampler;
-    sampler.valid = true;
-    sampler.minFilter = GLint(min);
-    sampler.magFilter = ts[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-    sampler.wrapS = GLint(Address(ts[D3DTSS_ADDRESSU]));
-    sampler.wrapT = GLint(Address(ts[D3DTSS_ADDRESSV]));
-    sampler.border = ts[D3DTSS_BORDERCOLOR];
-    if (texture->appliedSampler == sampler) continue;
-    texture->appliedSampler = sampler;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampler.minFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampler.magFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, sampler.wrapS);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, sampler.wrapT);
-    float border[4] = {((ts[D3DTSS_BORDERCOLOR] >> 16) & 0xFF) / 255.0f,
-                       ((ts[D3DTSS_BORDERCOLOR] >> 8) & 0xFF) / 255.0f,
-                       (ts[D3DTSS_BORDERCOLOR] & 0xFF) / 255.0f,
-                       (ts[D3DTSS_BORDERCOLOR] >> 24) / 255.0f};
-    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  gl::ActiveTexture(GL_TEXTURE0 + stage);
+  if (texture->Name() == 0 || texture->Dirty() || cache.bound[stage] != texture->Name()) {
+    const bool made = texture->Name() == 0;
+    const unsigned int name = texture->Bind();
+    // A new GL name may be one a deleted texture had: no unit can still hold it.
+    if (made)
+      for (unsigned int& other : cache.bound)
+        if (other == name) other = ~0u;
+    cache.bound[stage] = name;
   }
+  ApplySampler(texture, stageStates_[stage]);
+  return true;
+}
+
+void Device::ApplyStages() {
+  if (!glCache_.bindingsValid) {
+    for (unsigned int& name : glCache_.bound) name = ~0u;
+    glCache_.bindingsValid = true;
+  }
+  bool textured[kStages];
+  for (int i = 0; i < kStages; ++i) textured[i] = BindStageTexture(i);
   gl::ActiveTexture(GL_TEXTURE0);
   const Shape shape = DrawShape();
   // Scaled points take their size from the vertex stage.
@@ -499,12 +500,19 @@ void Device::ApplyStages() {
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
   else
     glDisable(GL_VERTEX_PROGRAM_POINT_SIZE);
-  GlCache& c = glCache_;
-  if (c.programValid && c.shape == shape && std::memcmp(c.textured, textured, sizeof c.textured) == 0 &&
-      std::memcmp(c.stageStates, stageStates_, sizeof c.stageStates) == 0) {
-    UseProgram(*c.program);
-    return;
-  }
+  UseProgram(StageProgram(shape, textured));
+}
+
+bool Device::SameStagesAsLastProgram(const Shape& shape, const bool textured[kStages]) const {
+  const GlCache& c = glCache_;
+  return c.programValid && c.shape == shape &&
+         std::memcmp(c.textured, textured, sizeof c.textured) == 0 &&
+         std::memcmp(c.stageStates, stageStates_, sizeof c.stageStates) == 0;
+}
+
+// What the generated source depends on: the shape and, up to the first disabled stage, each
+// stage's operations, arguments, coordinate set and whether it has a texture.
+std::vector<DWORD> Device::StageProgramKey(const Shape& shape, const bool textured[kStages]) const {
   std::vector<DWORD> key;
   key.reserve(kStages * 11 + 6);
   key.insert(key.end(), {shape.alphaFunc, shape.fog, shape.specular, shape.lit, shape.pretransformed,
@@ -519,27 +527,39 @@ void Device::ApplyStages() {
       key.push_back(ts[state]);
     key.push_back(textured[i]);
   }
-  auto found = programs_.find(key);
-  if (found == programs_.end()) {
-    Program made;
-    made.name = Compile(StageSource(stageStates_, textured, shape.alphaFunc, shape.specular, shape.fog),
-                        shape.lit ? std::string() : VertexSource(shape.pretransformed, shape.pointScale));
-    if (made.name) {
-      made.tfactor = gl::GetUniformLocation(made.name, "tfactor");
-      made.alphaRef = gl::GetUniformLocation(made.name, "alphaRef");
-      made.fogColor = gl::GetUniformLocation(made.name, "fogColor");
-      made.fogParams = gl::GetUniformLocation(made.name, "fogParams");
-      made.pointParams = gl::GetUniformLocation(made.name, "pointParams");
-      made.pointRange = gl::GetUniformLocation(made.name, "pointRange");
-    }
-    found = programs_.emplace(std::move(key), made).first;
+  return key;
+}
+
+Device::Program Device::CompileStageProgram(const Shape& shape, const bool textured[kStages]) const {
+  Program made;
+  made.name = Compile(StageSource(stageStates_, textured, shape.alphaFunc, shape.specular, shape.fog),
+                      shape.lit ? std::string() : VertexSource(shape.pretransformed, shape.pointScale));
+  if (made.name) {
+    made.tfactor = gl::GetUniformLocation(made.name, "tfactor");
+    made.alphaRef = gl::GetUniformLocation(made.name, "alphaRef");
+    made.fogColor = gl::GetUniformLocation(made.name, "fogColor");
+    made.fogParams = gl::GetUniformLocation(made.name, "fogParams");
+    made.pointParams = gl::GetUniformLocation(made.name, "pointParams");
+    made.pointRange = gl::GetUniformLocation(made.name, "pointRange");
   }
+  return made;
+}
+
+// The program of the stages in use: the last one while nothing it depends on changed, else
+// the cached one of the same key, else a new one.
+const Device::Program& Device::StageProgram(const Shape& shape, const bool textured[kStages]) {
+  GlCache& c = glCache_;
+  if (SameStagesAsLastProgram(shape, textured)) return *c.program;
+  std::vector<DWORD> key = StageProgramKey(shape, textured);
+  auto found = programs_.find(key);
+  if (found == programs_.end())
+    found = programs_.emplace(std::move(key), CompileStageProgram(shape, textured)).first;
   c.programValid = true;
   c.shape = shape;
   std::memcpy(c.textured, textured, sizeof c.textured);
   std::memcpy(c.stageStates, stageStates_, sizeof c.stageStates);
   c.program = nullptr;  // a new program: its uniforms go out
-  UseProgram(found->second);
+  return found->second;
 }
 
 Device::Shape Device::DrawShape() const {
@@ -626,48 +646,52 @@ static UINT VertexSize(DWORD fvf) {
   return size + sets * 8;
 }
 
-HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices,
-                     size_t vertexBytes, UINT stride, const void* indices, size_t indexCount,
-                     bool wideIndices) {
-  GLenum mode = GL_POINTS;
-  UINT needed = VerticesOf(type, count, &mode);
-  UINT size = VertexSize(fvf_);
-  if (needed == 0 || size == 0 || stride < size || !vertices) return D3DERR_INVALIDCALL;
-  // Every vertex a draw reads must lie inside the buffer.
-  size_t vertexCount = vertexBytes >= size ? (vertexBytes - size) / stride + 1 : 0;
-  if (indices) {
-    if (indexCount < needed) return D3DERR_INVALIDCALL;
-    UINT top = 0;
-    for (UINT i = 0; i < needed; ++i) {
-      UINT v = wideIndices ? static_cast<const uint32_t*>(indices)[i]
-                           : static_cast<const uint16_t*>(indices)[i];
-      top = std::max(top, v);
-    }
-    if (size_t(top) >= vertexCount) return D3DERR_INVALIDCALL;
-  } else if (needed > vertexCount) {
-    return D3DERR_INVALIDCALL;
+// The vertices a draw reads, or 0 when it reads past its buffer or its format or type cannot
+// be drawn: every vertex a draw reads must lie inside the buffer.
+UINT Device::VerticesToDraw(D3DPRIMITIVETYPE type, UINT count, size_t vertexBytes, UINT stride,
+                            const void* indices, size_t indexCount, bool wideIndices,
+                            unsigned int* mode) const {
+  const UINT needed = VerticesOf(type, count, mode);
+  const UINT size = VertexSize(fvf_);
+  if (needed == 0 || size == 0 || stride < size) return 0;
+  const size_t vertexCount = vertexBytes >= size ? (vertexBytes - size) / stride + 1 : 0;
+  if (!indices) return needed <= vertexCount ? needed : 0;
+  if (indexCount < needed) return 0;
+  UINT top = 0;
+  for (UINT i = 0; i < needed; ++i) {
+    const UINT v = wideIndices ? static_cast<const uint32_t*>(indices)[i]
+                               : static_cast<const uint16_t*>(indices)[i];
+    top = std::max(top, v);
   }
-  MakeCurrent();
-  bool pretransformed = (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  return size_t(top) < vertexCount ? needed : 0;
+}
+
+void Device::ApplyDrawState(bool pretransformed) {
+  const bool lit = !pretransformed && renderStates_[D3DRS_LIGHTING];
   ApplyRenderStates();
   ApplyTransforms(pretransformed);
-  ApplyLighting(!pretransformed && renderStates_[D3DRS_LIGHTING], view_, lights_, lightsOn_,
-                material_, renderStates_, (fvf_ & D3DFVF_DIFFUSE) != 0);
-  if (!pretransformed && renderStates_[D3DRS_LIGHTING]) {
+  ApplyLighting(lit, view_, lights_, lightsOn_, material_, renderStates_, (fvf_ & D3DFVF_DIFFUSE) != 0);
+  // Lighting loads the view alone to place the lights; the vertices need the world too.
+  if (lit) {
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(&view_.m[0][0]);
     glMultMatrixf(&world_.m[0][0]);
   }
   ApplyStages();
+}
 
+// Points GL's client arrays at the fields of the vertex format, in the order the format lays
+// them out; arrays the format lacks are switched off.
+void Device::BindVertexArrays(const BYTE* vertices, UINT stride, bool pretransformed) {
   const BYTE* at = vertices;
+  const GLsizei step = GLsizei(stride);
   glEnableClientState(GL_VERTEX_ARRAY);
   // Pre-transformed vertices hand their 1/w to the vertex stage.
-  glVertexPointer(pretransformed ? 4 : 3, GL_FLOAT, GLsizei(stride), at);
+  glVertexPointer(pretransformed ? 4 : 3, GL_FLOAT, step, at);
   at += pretransformed ? 16 : 12;
   if (fvf_ & D3DFVF_NORMAL) {
     glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, GLsizei(stride), at);
+    glNormalPointer(GL_FLOAT, step, at);
     at += 12;
   } else {
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -678,7 +702,7 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices,
   if (fvf_ & D3DFVF_DIFFUSE) {
     // D3DCOLOR lies in memory as B, G, R, A.
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), at);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, step, at);
     at += 4;
   } else {
     glDisableClientState(GL_COLOR_ARRAY);
@@ -686,26 +710,37 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices,
   }
   if (fvf_ & D3DFVF_SPECULAR) {
     glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
-    gl::SecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(stride), at);
+    gl::SecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, step, at);
     at += 4;
   } else {
     glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
   }
-  UINT sets = (fvf_ & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-  for (UINT i = 0; i < 4; ++i) {
+  const UINT sets = (fvf_ & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+  for (UINT i = 0; i < kStages; ++i) {
     gl::ClientActiveTexture(GL_TEXTURE0 + i);
     if (i < sets) {
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-      glTexCoordPointer(2, GL_FLOAT, GLsizei(stride), at + i * 8);
+      glTexCoordPointer(2, GL_FLOAT, step, at + i * 8);
     } else {
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
   }
   gl::ClientActiveTexture(GL_TEXTURE0);
+}
 
+HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices,
+                     size_t vertexBytes, UINT stride, const void* indices, size_t indexCount,
+                     bool wideIndices) {
+  GLenum mode = GL_POINTS;
+  const UINT needed =
+      vertices ? VerticesToDraw(type, count, vertexBytes, stride, indices, indexCount, wideIndices, &mode) : 0;
+  if (needed == 0) return D3DERR_INVALIDCALL;
+  MakeCurrent();
+  const bool pretransformed = (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  ApplyDrawState(pretransformed);
+  BindVertexArrays(vertices, stride, pretransformed);
   if (indices)
-    glDrawElements(mode, GLsizei(needed), wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                   indices);
+    glDrawElements(mode, GLsizei(needed), wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
   else
     glDrawArrays(mode, 0, GLsizei(needed));
   return D3D_OK;

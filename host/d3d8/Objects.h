@@ -1,7 +1,6 @@
 // The host's Direct3D 8 objects: CPU-side resources and the device state drawn through GL.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -9,31 +8,27 @@
 
 #include <d3d8.h>
 
+#include "common/ReferenceCounted.h"
+
 struct SDL_Window;
 
 namespace host::d3d8 {
 
 class Device;
 
-// Reference counting shared by every object; resources hold their device.
+// Every object of the layer is counted; resources hold their device. No object answers
+// QueryInterface: the program never asks.
 template <class Interface>
-class Counted : public Interface {
+class Counted : public ReferenceCounted<Interface> {
  public:
   HRESULT QueryInterface(REFIID, void** out) override {
     if (out) *out = nullptr;
     return E_NOINTERFACE;
   }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-  virtual ~Counted() = default;
-
- protected:
-  ULONG references_ = 1;
 };
+
+// A D3DCOLOR as red, green, blue, alpha in [0, 1].
+void ColorOf(D3DCOLOR c, float out[4]);
 
 // Bytes per texel of the texture formats the layer draws; 0 for any other.
 UINT TexelBytes(D3DFORMAT format);

@@ -7,7 +7,7 @@ namespace host {
 
 namespace {
 
-class DirectSound final : public IDirectSound8 {
+class DirectSound final : public ReferenceCounted<IDirectSound8> {
  public:
   explicit DirectSound(std::shared_ptr<SoundDevice> device) : device_(std::move(device)) {}
 
@@ -20,12 +20,6 @@ class DirectSound final : public IDirectSound8 {
     *ppvObject = static_cast<IDirectSound8*>(this);
     AddRef();
     return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer,
@@ -69,16 +63,15 @@ class DirectSound final : public IDirectSound8 {
   HRESULT Initialize(LPCGUID) override { return DSERR_ALREADYINITIALIZED; }
 
  private:
-  ~DirectSound() = default;
+  ~DirectSound() override = default;
 
   std::shared_ptr<SoundDevice> device_;
-  ULONG references_ = 1;
   DWORD level_ = 0;
 };
 
 // Parameters live in the device; deferred settings apply at once, which the rolloff-free
 // 2D mix cannot tell apart.
-class Listener final : public IDirectSound3DListener {
+class Listener final : public ReferenceCounted<IDirectSound3DListener> {
  public:
   explicit Listener(std::shared_ptr<SoundDevice> device) : device_(std::move(device)) {}
 
@@ -90,12 +83,6 @@ class Listener final : public IDirectSound3DListener {
     *ppvObject = static_cast<IDirectSound3DListener*>(this);
     AddRef();
     return S_OK;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
   }
 
   HRESULT GetAllParameters(LPDS3DLISTENER listener) override {
@@ -165,7 +152,7 @@ class Listener final : public IDirectSound3DListener {
   HRESULT CommitDeferredSettings() override { return DS_OK; }
 
  private:
-  ~Listener() = default;
+  ~Listener() override = default;
 
   DS3DLISTENER& Params() { return device_->Listener(); }
   static bool InRange(float value, float low, float high) { return value >= low && value <= high; }
@@ -177,7 +164,6 @@ class Listener final : public IDirectSound3DListener {
   }
 
   std::shared_ptr<SoundDevice> device_;
-  ULONG references_ = 1;
 };
 
 }  // namespace

@@ -175,14 +175,6 @@ HRESULT SoundBuffer::QueryInterface(REFIID riid, void** ppvObject) {
   return S_OK;
 }
 
-ULONG SoundBuffer::AddRef() { return ++references_; }
-
-ULONG SoundBuffer::Release() {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
 // ---- IDirectSoundBuffer ------------------------------------------------------------------
 
 HRESULT SoundBuffer::GetCaps(LPDSBCAPS caps) {

@@ -9,6 +9,7 @@
 
 #include <dsound.h>
 
+#include "common/ReferenceCounted.h"
 #include "dsound/Mixer.h"
 
 namespace host {
@@ -70,7 +71,7 @@ class DeviceLock {
 
 // Primary and secondary buffers; a secondary made with DSBCAPS_CTRL3D also answers as its
 // 3D interface, with one reference count for both.
-class SoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer {
+class SoundBuffer final : public ReferenceCounted<IDirectSoundBuffer, IDirectSound3DBuffer> {
  public:
   // Validates the description; *result says why when null is returned.
   static SoundBuffer* Create(std::shared_ptr<SoundDevice> device, DWORD cooperativeLevel,
@@ -82,8 +83,6 @@ class SoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer
 
   // IUnknown
   HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   // IDirectSoundBuffer
   HRESULT GetCaps(LPDSBCAPS pDSBufferCaps) override;
@@ -132,13 +131,12 @@ class SoundBuffer final : public IDirectSoundBuffer, public IDirectSound3DBuffer
 
  private:
   SoundBuffer(std::shared_ptr<SoundDevice> device, DWORD flags);
-  ~SoundBuffer();
+  ~SoundBuffer() override;
 
   bool Is3D() const { return !primary_ && (flags_ & DSBCAPS_CTRL3D) != 0; }
   DWORD FrameBytes() const { return format_.nBlockAlign; }
 
   std::shared_ptr<SoundDevice> device_;
-  ULONG references_ = 1;
   DWORD flags_ = 0;
   bool primary_ = false;
   bool attached_ = false;  // in the device's list, so mixed

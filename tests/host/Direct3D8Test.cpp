@@ -438,6 +438,48 @@ TEST_F(Direct3D8Test, StateBlocksCarryLightSwitches) {
   device_->DeleteStateBlock(token);
 }
 
+// A block replays its texture long after recording it: it must keep the texture alive until
+// it lets it go, whatever the program did with its own reference meanwhile.
+TEST_F(Direct3D8Test, StateBlocksHoldTheirTexturesUntilDeleted) {
+  IDirect3DTexture8* texture = nullptr;
+  ASSERT_EQ(device_->CreateTexture(1, 1, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  const DWORD texel = 0xFF20A040;
+  std::memcpy(locked.pBits, &texel, 4);
+  texture->UnlockRect(0);
+
+  ASSERT_EQ(device_->BeginStateBlock(), D3D_OK);
+  device_->SetTexture(0, texture);
+  DWORD recorded = 0;
+  ASSERT_EQ(device_->EndStateBlock(&recorded), D3D_OK);
+  EXPECT_EQ(texture->AddRef(), 3u);  // the program's, the block's and this one
+  texture->Release();
+  // A captured block takes a reference on what it captures and gives back what it held.
+  ASSERT_EQ(device_->BeginStateBlock(), D3D_OK);
+  device_->SetTexture(0, nullptr);
+  DWORD captured = 0;
+  ASSERT_EQ(device_->EndStateBlock(&captured), D3D_OK);
+  device_->SetTexture(0, texture);
+  ASSERT_EQ(device_->CaptureStateBlock(captured), D3D_OK);
+  device_->SetTexture(0, nullptr);
+  EXPECT_EQ(texture->AddRef(), 4u);
+  texture->Release();
+  ASSERT_EQ(device_->DeleteStateBlock(captured), D3D_OK);
+  EXPECT_EQ(texture->Release(), 1u);  // only the recorded block holds it now
+
+  Prepare2D();
+  device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  ASSERT_EQ(device_->ApplyStateBlock(recorded), D3D_OK);
+  ScreenQuad(0, 0, 4, 4, 0xFFFFFFFF);
+  EXPECT_EQ(Pixel(1, 1), 0x20A040u);
+  ASSERT_EQ(device_->DeleteStateBlock(recorded), D3D_OK);
+  IDirect3DBaseTexture8* bound = texture;  // now held by the device's stage alone
+  EXPECT_EQ(bound->AddRef(), 2u);
+  bound->Release();
+  device_->SetTexture(0, nullptr);
+}
+
 TEST_F(Direct3D8Test, TextureFormatsUploadAsTheirColours) {
   struct Case {
     D3DFORMAT format;
