@@ -82,6 +82,8 @@ class CManagedWorld : public CWorld {
   CStream* OpenResource(const WCHAR* name, int mode);
   // OpenResource, then the check of the ".raw" header; the stream stands at the body.
   CStream* OpenRaw(const WCHAR* name, WORD version, const char* identifier, int mode);
+  // The resource mode: bits 12 to 15 of the identity flags (1 built-in, 2 packer, 4 files).
+  DWORD ResourceMode() const { return (m_uIdentityFlags >> 12) & 0xF; }
 
   // Switches between window and full screen by re-creating the window at the design size.
   HRESULT ToggleFullscreen(const WCHAR* className, const WCHAR* appName, bool fullscreen);
@@ -116,6 +118,4 @@ class CManagedWorld : public CWorld {
   HRESULT OnActivate(WindowMessage* pMessage);
   HRESULT OnAltEnter(WindowMessage* pMessage);
   HRESULT OnPointerMessage(WindowMessage* pMessage);
-  // The resource mode: bits 12 to 15 of the identity flags.
-  DWORD ResourceMode() const { return (m_uIdentityFlags >> 12) & 0xF; }
 };

@@ -1,6 +1,7 @@
 #include "FileStream.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -73,4 +74,15 @@ LONG CFileStream::Tell() {
   if (!m_pFile) return -1;
   const int64_t position = ftell(m_pFile);
   return position < 0 || position > INT32_MAX ? -1 : (LONG)position;
+}
+
+bool CFileStream::GetBytesLeft(DWORD* pdwBytes) {
+  if (!m_pFile || !pdwBytes) return false;
+  const long position = ftell(m_pFile);
+  if (position < 0 || fseek(m_pFile, 0, SEEK_END) != 0) return false;
+  const long end = ftell(m_pFile);
+  if (fseek(m_pFile, position, SEEK_SET) != 0 || end < 0) return false;
+  const int64_t left = end > position ? (int64_t)end - (int64_t)position : 0;
+  *pdwBytes = left > (int64_t)UINT32_MAX ? UINT32_MAX : (DWORD)left;
+  return true;
 }

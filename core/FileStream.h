@@ -21,6 +21,8 @@ class CFileStream : public CStream {
   bool Seek(LONG lOffset, int iOrigin) override;
   // -1 when closed or past what a LONG holds.
   LONG Tell() override;
+  // From the position to the file's end; the position is kept.
+  bool GetBytesLeft(DWORD* pdwBytes) override;
 
   WCHAR m_szPath[MAX_PATH];
   LONG m_lStartOffset;

@@ -32,3 +32,9 @@ bool CMemoryStream::Read(void* pBuffer, DWORD dwSize, DWORD dwCount) {
   m_dwRemaining -= (DWORD)bytes;
   return CStream::Read(pBuffer, dwSize, dwCount);
 }
+
+bool CMemoryStream::GetBytesLeft(DWORD* pdwBytes) {
+  if (!pdwBytes) return false;
+  *pdwBytes = m_pData ? m_dwRemaining : 0;
+  return true;
+}

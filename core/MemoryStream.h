@@ -13,6 +13,7 @@ class CMemoryStream : public CStream {
   HRESULT Close() override;
   // All or nothing: a read larger than what remains copies nothing.
   bool Read(void* pBuffer, DWORD dwSize, DWORD dwCount) override;
+  bool GetBytesLeft(DWORD* pdwBytes) override;
 
   const BYTE* m_pData;
   DWORD m_dwRemaining;

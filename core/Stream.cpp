@@ -1,5 +1,7 @@
 #include "Stream.h"
 
+#include <cstdint>
+
 #include "ResultCodes.h"
 
 CStream::CStream(DWORD dwFlags) : m_dwFlags(dwFlags) {}
@@ -42,6 +44,14 @@ bool SwapBytes(void* pBuffer, DWORD dwSize, DWORD dwCount) {
     }
   }
   return true;
+}
+
+bool CStream::GetBytesLeft(DWORD*) { return false; }
+
+bool StreamHolds(CStream* pStream, DWORD dwCount, DWORD dwSize) {
+  DWORD left = 0;
+  if (!pStream || !pStream->GetBytesLeft(&left)) return false;
+  return (uint64_t)dwCount * (uint64_t)dwSize <= (uint64_t)left;
 }
 
 HRESULT UnsupportedStreamOperation(CStream*, DWORD) { return K_FAIL; }

@@ -26,9 +26,16 @@ class CStream {
   // With STREAM_SWAP_READ, byte-swaps 2- or 4-byte elements in place and answers true;
   // any other element size, or without the flag: false and nothing done.
   virtual bool SwapElements(void* pBuffer, DWORD dwSize, DWORD dwCount);
+  // The bytes a read stream still holds past its position, so that a reader can check a count
+  // taken from the data before it allocates for it; false when the stream cannot tell.
+  virtual bool GetBytesLeft(DWORD* pdwBytes);
 
   DWORD m_dwFlags;
 };
+
+// True when the stream is known to hold at least count elements of size bytes more: the check
+// every reader makes on a count or length from the data before it allocates.
+bool StreamHolds(CStream* pStream, DWORD dwCount, DWORD dwSize);
 
 // Fills the slots of operations a class does not support.
 HRESULT UnsupportedStreamOperation(CStream* pStream, DWORD dwValue);

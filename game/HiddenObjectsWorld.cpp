@@ -1,11 +1,25 @@
 #include "HiddenObjectsWorld.h"
 
+#include <new>
+
+#include "GameData.h"
 #include "ResultCodes.h"
 
 // The game's load sequence, screens, options and pointer handling grow here; until then the
 // world runs the framework's behaviour and reads no options file.
-CHiddenObjectsWorld::CHiddenObjectsWorld() {}
-CHiddenObjectsWorld::~CHiddenObjectsWorld() {}
+CHiddenObjectsWorld::CHiddenObjectsWorld() {
+  // Every screen reaches the game data through the shared record from its construction on.
+  if (!m_pSharedInfos) return;
+  GameData* data = new (std::nothrow) GameData();
+  ResetGameData(data);
+  m_pSharedInfos->m_pGameData = data;
+}
+
+CHiddenObjectsWorld::~CHiddenObjectsWorld() {
+  if (!m_pSharedInfos) return;
+  delete m_pSharedInfos->m_pGameData;
+  m_pSharedInfos->m_pGameData = nullptr;
+}
 
 HRESULT CHiddenObjectsWorld::OnEvent(int) { return K_OK; }
 HRESULT CHiddenObjectsWorld::LoadOptions(const WCHAR*) { return K_FAIL; }

@@ -333,4 +333,70 @@ TEST_F(PackerStreamTest, CloseLeavesThePackerOpen) {
   EXPECT_EQ(std::string(text, 3), "xyz");
 }
 
+// Readers check counts from the data against what is left before they allocate.
+TEST(StreamBytesLeft, MemoryStreamCountsDown) {
+  const BYTE data[6] = {};
+  CMemoryStream stream(data, sizeof data, STREAM_READ);
+  DWORD left = 0;
+  ASSERT_TRUE(stream.GetBytesLeft(&left));
+  EXPECT_EQ(left, 6u);
+  ASSERT_TRUE(stream.Read(nullptr, 4, 0));
+  BYTE b[4];
+  ASSERT_TRUE(stream.Read(b, 4, 1));
+  ASSERT_TRUE(stream.GetBytesLeft(&left));
+  EXPECT_EQ(left, 2u);
+  EXPECT_TRUE(StreamHolds(&stream, 1, 2));
+  EXPECT_FALSE(StreamHolds(&stream, 3, 1));
+  // A count times a size that wraps at 32 bits is still too large.
+  EXPECT_FALSE(StreamHolds(&stream, 0x80000000u, 2));
+  stream.Close();
+  ASSERT_TRUE(stream.GetBytesLeft(&left));
+  EXPECT_EQ(left, 0u);
+}
+
+TEST_F(FileStreamTest, BytesLeftKeepsThePosition) {
+  {
+    std::ofstream out(Path("left.bin"), std::ios::binary);
+    out << "abcdefgh";
+  }
+  CFileStream stream(WidePath("left.bin").c_str(), STREAM_READ);
+  DWORD left = 0;
+  EXPECT_FALSE(stream.GetBytesLeft(&left));  // not open
+  ASSERT_EQ(stream.Open(), 0);
+  char text[3];
+  ASSERT_TRUE(stream.Read(text, 1, 3));
+  ASSERT_TRUE(stream.GetBytesLeft(&left));
+  EXPECT_EQ(left, 5u);
+  ASSERT_TRUE(stream.Read(text, 1, 1));
+  EXPECT_EQ(text[0], 'd');
+  EXPECT_EQ(stream.Close(), 0);
+}
+
+TEST_F(PackerStreamTest, BytesLeftEndsWithTheEntry) {
+  ASSERT_EQ(PackerLookup(u"one", &m_record), 0);
+  CPackerStream stream(&m_record, STREAM_READ);
+  DWORD left = 0;
+  EXPECT_FALSE(stream.GetBytesLeft(&left));  // not open: where the entry ends is unknown
+  ASSERT_EQ(stream.Open(), 0);
+  ASSERT_TRUE(stream.GetBytesLeft(&left));
+  EXPECT_EQ(left, 4u);  // not the bytes of the entry behind it
+  BYTE b[3];
+  ASSERT_TRUE(stream.Read(b, 1, 3));
+  ASSERT_TRUE(stream.GetBytesLeft(&left));
+  EXPECT_EQ(left, 1u);
+  EXPECT_FALSE(StreamHolds(&stream, 2, 1));
+}
+
+TEST(StreamBytesLeft, BaseStreamCannotTell) {
+  struct Bare : CStream {
+    Bare() : CStream(STREAM_READ) {}
+    HRESULT Open() override { return 0; }
+    HRESULT Close() override { return 0; }
+  } bare;
+  DWORD left = 0;
+  EXPECT_FALSE(bare.GetBytesLeft(&left));
+  EXPECT_FALSE(StreamHolds(&bare, 0, 4));
+  EXPECT_FALSE(StreamHolds(nullptr, 0, 4));
+}
+
 }  // namespace
