@@ -1,4 +1,5 @@
 // A world whose renderer is the recording back end, so meshes reach it as they do in the game.
+// The world is the framework's own, or a managed world for code that needs the managers.
 #pragma once
 
 #include <vector>
@@ -10,7 +11,8 @@
 #include "World.h"
 #include "math/3DMath.h"
 
-class RendererFixture : public testing::Test {
+template <typename WorldType>
+class RendererFixtureFor : public testing::Test {
  protected:
   void SetUp() override {
     si = world.m_pSharedInfos;
@@ -34,9 +36,11 @@ class RendererFixture : public testing::Test {
     return mesh;
   }
 
-  CWorld world;
+  WorldType world;
   C3DMath math;
   SharedInfos* si = nullptr;
   RecordingRenderer* renderer = nullptr;
   std::vector<C3DObject*> made;
 };
+
+using RendererFixture = RendererFixtureFor<CWorld>;

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "MemoryStream.h"
 #include "Screen.h"
 #include "ScreenDefinitionWriter.h"
 #include "UiFixture.h"
@@ -40,10 +39,7 @@ class HitTest : public UiFixture {
     ScreenDefinitionSpec d;
     d.subObjects.resize(n);
     for (SubObjectSpec& sub : d.subObjects) sub.parallaxX = 20.0f;
-    RawWriter writer = RawWriter::Headless();
-    const std::string body = AppendScreenDefinition(writer, d).Data();
-    CMemoryStream stream(reinterpret_cast<const BYTE*>(body.data()), (DWORD)body.size(), STREAM_READ);
-    ASSERT_EQ(screen.ReadDefinition(&stream), 0);
+    ASSERT_EQ(ReadDefinitionBytes(&screen, DefinitionBody(d)), 0);
   }
 
   // One group of two triangles that leave the middle of their bounding box (0..100 square)

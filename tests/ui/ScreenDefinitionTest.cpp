@@ -4,7 +4,6 @@
 #include <string>
 
 #include "ByteStream.h"
-#include "MemoryStream.h"
 #include "PackerWriter.h"
 #include "Screen.h"
 #include "ScreenDefinitionWriter.h"
@@ -13,16 +12,6 @@
 namespace {
 
 const HRESULT kFail = (HRESULT)0x80000001;
-
-std::string Body(const ScreenDefinitionSpec& definition) {
-  RawWriter writer = RawWriter::Headless();
-  return AppendScreenDefinition(writer, definition).Data();
-}
-
-HRESULT ReadFrom(CScreen* screen, const std::string& bytes) {
-  CMemoryStream stream(reinterpret_cast<const BYTE*>(bytes.data()), (DWORD)bytes.size(), STREAM_READ);
-  return screen->ReadDefinition(&stream);
-}
 
 ScreenDefinitionSpec TwoSubObjects() {
   ScreenDefinitionSpec d;
@@ -54,7 +43,7 @@ using ScreenDefinition = UiFixture;
 TEST_F(ScreenDefinition, TwoSubObjectsWithTheirLinks) {
   CScreen screen(si, 0);
   data.m_nSubObjectTotal = 10;
-  ASSERT_EQ(ReadFrom(&screen, Body(TwoSubObjects())), 0);
+  ASSERT_EQ(ReadDefinitionBytes(&screen, DefinitionBody(TwoSubObjects())), 0);
   EXPECT_EQ(screen.m_fRefWidth, 2048.0f);
   EXPECT_EQ(screen.m_fRefHeight, 1536.0f);
   EXPECT_EQ(screen.m_nDefinitionValue, 7u);
@@ -82,7 +71,7 @@ TEST_F(ScreenDefinition, TwoSubObjectsWithTheirLinks) {
 
 TEST_F(ScreenDefinition, NoSubObjectsGivesEmptyTablesAndAStateOfOneCount) {
   CScreen screen(si, 0);
-  ASSERT_EQ(ReadFrom(&screen, Body(ScreenDefinitionSpec())), 0);
+  ASSERT_EQ(ReadDefinitionBytes(&screen, DefinitionBody(ScreenDefinitionSpec())), 0);
   EXPECT_EQ(screen.m_nSubObjects, 0u);
   EXPECT_EQ(screen.m_pSubObjects, nullptr);
   EXPECT_EQ(screen.m_pSubObjectLinks, nullptr);
@@ -92,7 +81,7 @@ TEST_F(ScreenDefinition, NoSubObjectsGivesEmptyTablesAndAStateOfOneCount) {
 }
 
 TEST_F(ScreenDefinition, ShortDefinitionsFail) {
-  const std::string body = Body(TwoSubObjects());
+  const std::string body = DefinitionBody(TwoSubObjects());
   ScreenDefinitionSpec huge;
   huge.count = 0xFFFFFFFFll;
   ScreenDefinitionSpec wrapping;
@@ -106,14 +95,14 @@ TEST_F(ScreenDefinition, ShortDefinitionsFail) {
       {"inside the second record", body.substr(0, ScreenRecordOffset(1) + 52)},
       {"before the link table", body.substr(0, ScreenLinksOffset(2))},
       {"inside the link table", body.substr(0, ScreenLinksOffset(2) + 3)},
-      {"a count the bytes cannot hold", Body(huge)},
-      {"a count whose size wraps", Body(wrapping) + std::string(64, '\0')},
+      {"a count the bytes cannot hold", DefinitionBody(huge)},
+      {"a count whose size wraps", DefinitionBody(wrapping) + std::string(64, '\0')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     CScreen screen(si, 0);
     data.m_nSubObjectTotal = 0;
-    EXPECT_EQ(ReadFrom(&screen, c.bytes), kFail);
+    EXPECT_EQ(ReadDefinitionBytes(&screen, c.bytes), kFail);
     EXPECT_EQ(data.m_nSubObjectTotal, 0u);
   }
 }
@@ -157,11 +146,11 @@ TEST_F(ScreenDefinition, ReferenceSizeFromTheGameDataUntilRead) {
 
 TEST_F(ScreenDefinition, ReadingAgainReplacesTheTables) {
   CScreen screen(si, 0);
-  ASSERT_EQ(ReadFrom(&screen, Body(TwoSubObjects())), 0);
+  ASSERT_EQ(ReadDefinitionBytes(&screen, DefinitionBody(TwoSubObjects())), 0);
   ScreenDefinitionSpec one;
   one.subObjects.resize(1);
   one.subObjects[0].key = 9;
-  ASSERT_EQ(ReadFrom(&screen, Body(one)), 0);
+  ASSERT_EQ(ReadDefinitionBytes(&screen, DefinitionBody(one)), 0);
   ASSERT_EQ(screen.m_nSubObjects, 1u);
   EXPECT_EQ(screen.m_pSubObjects[0].m_nKey, 9u);
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ByteStream.h"
-#include "MemoryStream.h"
 #include "RecordingObjects.h"
 #include "Screen.h"
 #include "ScreenDefinitionWriter.h"
@@ -34,10 +33,7 @@ class ScreenStreams : public UiFixture {
     EXPECT_EQ(screen->Create(), 0);
     ScreenDefinitionSpec d;
     d.subObjects.resize((size_t)n);
-    RawWriter writer = RawWriter::Headless();
-    const std::string body = AppendScreenDefinition(writer, d).Data();
-    CMemoryStream stream(reinterpret_cast<const BYTE*>(body.data()), (DWORD)body.size(), STREAM_READ);
-    EXPECT_EQ(screen->ReadDefinition(&stream), 0);
+    EXPECT_EQ(ReadDefinitionBytes(screen, DefinitionBody(d)), 0);
     if (groups >= 0) {
       EXPECT_EQ(screen->m_p3DObject->Create((DWORD)groups, 4, 6), 0);
     }

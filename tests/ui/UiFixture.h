@@ -1,5 +1,5 @@
-// A world for the screen tests: the recording renderer, the maths library, a strings manager
-// whose language a test sets, the game data, and a main packer a test writes.
+// A managed world for the screen tests: the recording renderer, a strings manager whose
+// language a test sets, the game data, and a main packer a test writes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,22 +7,20 @@
 #include <string>
 
 #include "GameData.h"
+#include "GameObject.h"
 #include "ImageWriters.h"
+#include "MemoryStream.h"
 #include "PackerWriter.h"
-#include "RecordingRenderer.h"
+#include "RendererFixture.h"
+#include "ScreenDefinitionWriter.h"
 #include "StringsManager.h"
 #include "TempDir.h"
 #include "TestWorld.h"
-#include "math/3DMath.h"
 
-class UiFixture : public testing::Test {
+class UiFixture : public RendererFixtureFor<TestWorld> {
  protected:
   void SetUp() override {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
-    renderer = new RecordingRenderer(si);
-    world.Set3DEngine(renderer);
-    renderer->fakeTextureLoads = true;
+    RendererFixtureFor<TestWorld>::SetUp();
     ResetGameData(&data);
     data.m_fBackgroundTextureWidth = 1024.0f;
     data.m_fBackgroundTextureHeight = 768.0f;
@@ -34,10 +32,7 @@ class UiFixture : public testing::Test {
   void TearDown() override {
     delete world.m_pStringsManager;
     world.m_pStringsManager = nullptr;
-    renderer->Unload();
-    EXPECT_EQ(renderer->liveTextures, 0);
-    delete renderer;
-    world.Set3DEngine(nullptr);
+    RendererFixtureFor<TestWorld>::TearDown();
     si->m_pGameData = nullptr;
     ClosePackerRecord(&si->m_mainPacker);
   }
@@ -50,10 +45,17 @@ class UiFixture : public testing::Test {
     ASSERT_EQ(world.SetParameters(nullptr, nullptr, nullptr, WidePath(path).c_str(), 0, PackerLookup, nullptr), 0);
   }
 
-  TestWorld world;
-  C3DMath math;
+  // The object's ReadDefinition over bytes in memory, as a packer entry holds them after the
+  // header; or over the body of a written definition.
+  static HRESULT ReadDefinitionBytes(CGameObject* object, const std::string& bytes) {
+    CMemoryStream stream(reinterpret_cast<const BYTE*>(bytes.data()), (DWORD)bytes.size(), STREAM_READ);
+    return object->ReadDefinition(&stream);
+  }
+  static std::string DefinitionBody(const ScreenDefinitionSpec& definition) {
+    RawWriter writer = RawWriter::Headless();
+    return AppendScreenDefinition(writer, definition).Data();
+  }
+
   GameData data{};
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
   TempDir dir;
 };
