@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "GameObject.h"
-#include "ModelWriters.h"
 #include "PackerWriter.h"
 #include "RecordingObjects.h"
 #include "Screen.h"
@@ -104,27 +103,10 @@ TEST_F(GameObjectTest, NoLanguageNoLookups) {
   EXPECT_TRUE(g_asked.empty());
 }
 
-// A one-group model named by its texture: a quad of two triangles.
-std::string QuadModel(const std::string& texture) {
-  ModelFile m;
-  m.flags = MODEL_POSITIONS | MODEL_UV | MODEL_TEXTURE_NAMES | MODEL_TEXTURE_FLAGS | MODEL_TEXTURE_FLAGS2;
-  ModelGroup g;
-  g.record[2] = 4;
-  g.record[4] = 6;
-  g.record[5] = 2;
-  g.textureName = texture;
-  g.flags1 = 1;
-  g.flags2 = 0x52;
-  m.groups = {g};
-  m.vertices.resize(4);
-  m.indices = {0, 1, 2, 2, 1, 3};
-  return Write3dxBytes(m);
-}
-
 TEST_F(GameObjectTest, ModelsFromThePackerWithLocalisedTexturesOnTexturedMeshes) {
   OpenPacker(PackerWriter()
-                 .Add("_raw/screen_0.obj.3dx", QuadModel("wall.png"))
-                 .Add("_raw/screen_0.col.3dx", QuadModel("wall.png"))
+                 .Add("_raw/screen_0.obj.3dx", QuadModelBytes("wall.png"))
+                 .Add("_raw/screen_0.col.3dx", QuadModelBytes("wall.png"))
                  .Add("wall.png", "png")
                  .Add("wall.it.png", "png"));
   world.m_pStringsManager->m_nLanguage = 4;
@@ -144,7 +126,7 @@ TEST_F(GameObjectTest, ModelsFromThePackerWithLocalisedTexturesOnTexturedMeshes)
 }
 
 TEST_F(GameObjectTest, AModelWhoseTextureIsMissingFails) {
-  OpenPacker(PackerWriter().Add("m.obj.3dx", QuadModel("gone.png")).Add("bad.obj.3dx", "not a model"));
+  OpenPacker(PackerWriter().Add("m.obj.3dx", QuadModelBytes("gone.png")).Add("bad.obj.3dx", "not a model"));
   CScreen screen(si, 0);
   ASSERT_EQ(screen.Create(), 0);
   EXPECT_EQ(screen.Load3DObjectFromPacker(screen.m_p3DObject, u"m.obj.3dx"), kFail);

@@ -9,6 +9,8 @@
 #include "GameData.h"
 #include "GameObject.h"
 #include "ImageWriters.h"
+#include "ModelWriters.h"
+#include "model/3DObjectRaw.h"
 #include "MemoryStream.h"
 #include "PackerWriter.h"
 #include "RendererFixture.h"
@@ -50,6 +52,22 @@ class UiFixture : public RendererFixtureFor<TestWorld> {
   static HRESULT ReadDefinitionBytes(CGameObject* object, const std::string& bytes) {
     CMemoryStream stream(reinterpret_cast<const BYTE*>(bytes.data()), (DWORD)bytes.size(), STREAM_READ);
     return object->ReadDefinition(&stream);
+  }
+  // A one-group model, a quad of two triangles with that texture name (none when empty).
+  static std::string QuadModelBytes(const std::string& texture = "") {
+    ModelFile m;
+    m.flags = MODEL_POSITIONS | MODEL_UV | MODEL_TEXTURE_NAMES | MODEL_TEXTURE_FLAGS | MODEL_TEXTURE_FLAGS2;
+    ModelGroup g;
+    g.record[2] = 4;
+    g.record[4] = 6;
+    g.record[5] = 2;
+    g.textureName = texture;
+    g.flags1 = 1;
+    g.flags2 = 0x52;
+    m.groups = {g};
+    m.vertices.resize(4);
+    m.indices = {0, 1, 2, 2, 1, 3};
+    return Write3dxBytes(m);
   }
   static std::string DefinitionBody(const ScreenDefinitionSpec& definition) {
     RawWriter writer = RawWriter::Headless();
