@@ -33,14 +33,16 @@ class NinePartFrameTest : public UiFixture {
  protected:
   void TearDown() override {
     frame.Release();
-    for (C3DTexture* t : textures)
-      if (t) renderer->ReleaseTexture(t);
+    for (C3DTexture* t : textures) renderer->ReleaseTexture(t);
     UiFixture::TearDown();
   }
 
-  // Nine textures; the upper edge's sets the repeat counts.
+  // Nine textures, in place of any made before; the upper edge's sets the repeat counts.
   void CreateFrame(WORD tileWidth, WORD tileHeight) {
     frame.m_pSharedInfos = si;
+    frame.Release();
+    for (C3DTexture* t : textures) renderer->ReleaseTexture(t);
+    textures.clear();
     for (int part = 0; part < eNinePartCount; ++part) {
       C3DTexture* t = renderer->CreateTexture(1, 0x52);
       ASSERT_NE(t, nullptr);
@@ -125,9 +127,6 @@ TEST_F(NinePartFrameTest, RepeatCountsRoundHalvesDown) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
-    frame.Release();
-    for (C3DTexture* t : textures) renderer->ReleaseTexture(t);
-    textures.clear();
     CreateFrame(c.tile, 30);
     frame.Layout(c.width, 100, 10, 0xFFFFFFFF);
     EXPECT_EQ(QuadOf(eNinePartUpper).u, c.repeats);
@@ -179,9 +178,6 @@ TEST_F(NinePartFrameTest, SizesAtAndNearTwiceTheBorder) {
 
 TEST_F(NinePartFrameTest, ATileWithoutSizeDrawsNothing) {
   for (WORD w : {0, 16}) {
-    frame.Release();
-    for (C3DTexture* t : textures) renderer->ReleaseTexture(t);
-    textures.clear();
     CreateFrame(w, w ? 0 : 16);
     const FrameRect r = frame.Layout(100, 50, 10, 0xFFFFFFFF);
     EXPECT_EQ(r.fRight, 50);
