@@ -98,9 +98,11 @@ void Device::SetDefaults() {
   rs[D3DRS_POINTSIZE_MIN] = AsBits(1.0f);
   rs[D3DRS_POINTSIZE_MAX] = AsBits(64.0f);
   rs[D3DRS_POINTSCALE_A] = AsBits(1.0f);
+  rs[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
   rs[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFF;
+  rs[D3DRS_PATCHSEGMENTS] = AsBits(1.0f);
   rs[D3DRS_COLORWRITEENABLE] = 0xF;
-  rs[D3DRS_BLENDOP] = 1;
+  rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
   for (int s = 0; s < kStages; ++s) {
     DWORD* ts = stageStates_[s];
     std::fill(ts, ts + kStageStates, 0);
@@ -118,6 +120,7 @@ void Device::SetDefaults() {
     textures_[s] = nullptr;
   }
   world_ = view_ = projection_ = Identity();
+  for (D3DMATRIX& m : textureTransforms_) m = Identity();
   viewport_ = {0, 0, params_.BackBufferWidth, params_.BackBufferHeight, 0.0f, 1.0f};
   material_ = {};
   lights_.clear();
@@ -406,18 +409,32 @@ std::vector<BYTE> Device::ReadTarget() {
 }
 
 // ---- state --------------------------------------------------------------------------------
+D3DMATRIX* Device::TextureTransform(D3DTRANSFORMSTATETYPE state) {
+  if (state < D3DTS_TEXTURE0 || state > D3DTS_TEXTURE7) return nullptr;
+  return &textureTransforms_[state - D3DTS_TEXTURE0];
+}
+
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   if (!matrix) return D3DERR_INVALIDCALL;
+  if (D3DMATRIX* texture = TextureTransform(state)) {
+    *texture = *matrix;
+    return D3D_OK;
+  }
   switch (state) {
     case D3DTS_WORLD: world_ = *matrix; return D3D_OK;
     case D3DTS_VIEW: view_ = *matrix; return D3D_OK;
     case D3DTS_PROJECTION: projection_ = *matrix; return D3D_OK;
-    default: return state >= D3DTS_TEXTURE0 ? D3D_OK : D3DERR_INVALIDCALL;
+    // The other world matrices belong to vertex blending, which the layer does not do.
+    default: return state > D3DTS_WORLD ? D3D_OK : D3DERR_INVALIDCALL;
   }
 }
 
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
   if (!matrix) return D3DERR_INVALIDCALL;
+  if (const D3DMATRIX* texture = TextureTransform(state)) {
+    *matrix = *texture;
+    return D3D_OK;
+  }
   switch (state) {
     case D3DTS_WORLD: *matrix = world_; return D3D_OK;
     case D3DTS_VIEW: *matrix = view_; return D3D_OK;
@@ -450,6 +467,8 @@ HRESULT Device::SetMaterial(const D3DMATERIAL8* material) {
 
 HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
   if (!light) return D3DERR_INVALIDCALL;
+  if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
+    return D3DERR_INVALIDCALL;
   lights_[index] = *light;
   return D3D_OK;
 }

@@ -3,17 +3,15 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "d3d8/Objects.h"
+#include "d3d8/Programs.h"
 
 struct SDL_Window;
 
 namespace host::d3d8 {
-
-constexpr int kStages = 4;
-constexpr int kStageStates = 29;
-constexpr int kRenderStates = 256;
 
 // A block holds a few dozen entries and is applied at every draw of a mesh: a vector walked
 // in order costs less there than a tree. Recording replaces an entry already set.
@@ -111,6 +109,8 @@ class Device final : public Counted<IDirect3DDevice8> {
 
  private:
   void SetDefaults();
+  // The matrix of a D3DTS_TEXTUREn state; null for any other state.
+  D3DMATRIX* TextureTransform(D3DTRANSFORMSTATETYPE state);
   void ApplyRenderStates();
   void ApplyStages();
   // Binds the stage's texture with its sampler state; false when the stage samples nothing.
@@ -133,6 +133,7 @@ class Device final : public Counted<IDirect3DDevice8> {
   DWORD stageStates_[kStages][kStageStates];
   IDirect3DBaseTexture8* textures_[kStages] = {};
   D3DMATRIX world_, view_, projection_;
+  D3DMATRIX textureTransforms_[8];  // D3DTS_TEXTURE0 to 7
   D3DVIEWPORT8 viewport_;
   D3DMATERIAL8 material_;
   std::map<DWORD, D3DLIGHT8> lights_;
@@ -156,30 +157,38 @@ class Device final : public Counted<IDirect3DDevice8> {
   DWORD nextBlock_ = 1;
   std::map<DWORD, bool> pixelShaders_;
   DWORD nextPixelShader_ = 1;
+  // A compiled program, its uniform locations (-1 where it lacks one) and what it was last
+  // sent: uniforms belong to the program, so a program keeps them while others run.
+  struct UniformGroup {
+    bool valid = false;
+    std::vector<float> sent;
+    bool Changed(const float* values, size_t count);
+  };
   struct Program {
     unsigned int name = 0;
+    bool lit = false, pointScale = false, transformed = false;
     int tfactor = -1, alphaRef = -1, fogColor = -1, fogParams = -1, pointParams = -1, pointRange = -1;
+    int texMatrix = -1;
+    int ambient = -1, materialDiffuse = -1, materialAmbient = -1, materialSpecular = -1, materialEmissive = -1,
+        materialPower = -1;
+    int lightPosition = -1, lightDirection = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1,
+        lightCone = -1, lightAttenuation = -1;
+    UniformGroup colours, points, texMatrices, lighting;
+    void Locate(const ProgramKey& key);
   };
-  // What a draw's program depends on besides the stages.
-  struct Shape {
-    DWORD alphaFunc;
-    DWORD fog;  // 0 none, D3DFOG_EXP, D3DFOG_EXP2, D3DFOG_LINEAR, or 4: the specular alpha
-    bool specular, lit, pretransformed, pointScale;
-    bool operator==(const Shape& o) const {
-      return alphaFunc == o.alphaFunc && fog == o.fog && specular == o.specular && lit == o.lit &&
-             pretransformed == o.pretransformed && pointScale == o.pointScale;
-    }
-  };
-  Shape DrawShape() const;
-  bool SameStagesAsLastProgram(const Shape& shape, const bool textured[kStages]) const;
-  std::vector<DWORD> StageProgramKey(const Shape& shape, const bool textured[kStages]) const;
-  Program CompileStageProgram(const Shape& shape, const bool textured[kStages]) const;
-  const Program& StageProgram(const Shape& shape, const bool textured[kStages]);
-  // The render states the uniforms carry, and the viewport height point scaling uses.
-  static constexpr int kUniformStates = 13;
-  void UniformStates(DWORD out[kUniformStates]) const;
-  // Keyed by the stage states the generated source depends on.
-  std::map<std::vector<DWORD>, Program> programs_;
+  void MakeProgramKey(const bool textured[kStages], ProgramKey* key) const;
+  void KeyVertexStage(ProgramKey* key) const;
+  void KeyStages(const bool textured[kStages], ProgramKey* key) const;
+  std::vector<DWORD> ActiveLights() const;
+  // The program of the key: the last one while the key is unchanged, else the cached one,
+  // else a new one.
+  Program& ProgramFor(const ProgramKey& key);
+  // Binds the program and sends the uniforms that differ from what it last got.
+  void UseProgram(Program& program);
+  void LightingValues(std::vector<float>* out) const;
+  void SendLighting(Program& program);
+  std::unordered_map<ProgramKey, Program, ProgramKeyHash> programs_;
+  std::vector<float> lightingScratch_;
   // What the draws last gave GL, so that a run of draws with the same states sends them once.
   // Anything else that touches GL between scenes makes it stale: BeginScene drops it.
   struct GlCache {
@@ -191,28 +200,28 @@ class Device final : public Counted<IDirect3DDevice8> {
     int targetWidth, targetHeight;
     D3DMATRIX world, view, projection;
     D3DVIEWPORT8 viewport;
-    bool lighting;
-    bool programValid = false;
-    DWORD stageStates[kStages][kStageStates];
-    bool textured[kStages];
-    Shape shape;
-    const Program* program;
-    DWORD uniforms[kUniformStates];
+    // The program of the last key, and the one bound in GL.
+    Program* program = nullptr;
+    ProgramKey programKey;
+    bool boundValid = false;
+    unsigned int boundProgram = 0;
+    bool pointSizeValid = false;
+    bool programPointSize = false;
     // The GL texture bound on each unit; rebinding even the same one makes the GL check
     // every sampler again.
     bool bindingsValid = false;
     unsigned int bound[kStages];
   };
   GlCache glCache_;
-  // Binds the program and sends its uniforms when they differ from the last ones sent.
-  void UseProgram(const Program& program);
 
  public:
   // The next draw sends every state to GL again.
   void ForgetGlState() {
     glCache_.valid = false;
     glCache_.transformsValid = false;
-    glCache_.programValid = false;
+    glCache_.program = nullptr;
+    glCache_.boundValid = false;
+    glCache_.pointSizeValid = false;
     glCache_.bindingsValid = false;
   }
 };

@@ -80,16 +80,38 @@ HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displ
   return backOk ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
+// Only what the layer draws as D3D8 does.
+static DWORD TextureOpCaps() {
+  DWORD caps = 0;
+  for (int op = D3DTOP_DISABLE; op <= D3DTOP_LERP; ++op)
+    if (op != D3DTOP_BUMPENVMAP && op != D3DTOP_BUMPENVMAPLUMINANCE) caps |= 1u << (op - 1);
+  return caps;
+}
+
+static DWORD BlendCaps(D3DBLEND last) {
+  DWORD caps = 0;
+  for (int factor = D3DBLEND_ZERO; factor <= last; ++factor) caps |= 1u << (factor - 1);
+  return caps;
+}
+
 void FillCaps(D3DDEVTYPE type, D3DCAPS8* caps) {
   *caps = {};
   caps->DeviceType = type;
   caps->Caps2 = D3DCAPS2_FULLSCREENGAMMA;
   caps->PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
   caps->DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-  caps->RasterCaps = D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE | D3DPRASTERCAPS_ZFOG;
+  caps->PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW |
+                            D3DPMISCCAPS_CULLCCW | D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
+  // Table fog by eye depth under a perspective, by the depth-buffer z otherwise.
+  caps->RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
+                     D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG;
   caps->ZCmpCaps = caps->AlphaCmpCaps = 0xFF;
-  caps->SrcBlendCaps = caps->DestBlendCaps = 0x1FFF;
-  caps->TextureCaps = D3DPTEXTURECAPS_ALPHA;  // no power-of-two restriction
+  // The two "both" factors are source factors only.
+  caps->SrcBlendCaps = BlendCaps(D3DBLEND_BOTHINVSRCALPHA);
+  caps->DestBlendCaps = BlendCaps(D3DBLEND_INVDESTCOLOR);
+  // No power-of-two restriction.
+  caps->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
+                      D3DPTEXTURECAPS_MIPMAP;
   caps->TextureFilterCaps = 0x03030300;
   caps->TextureAddressCaps = 0x1F;
   caps->MaxTextureWidth = caps->MaxTextureHeight = 4096;
@@ -98,10 +120,12 @@ void FillCaps(D3DDEVTYPE type, D3DCAPS8* caps) {
   caps->MaxAnisotropy = 1;
   caps->MaxVertexW = 1e10f;
   caps->StencilCaps = 0xFF;
-  caps->FVFCaps = 8;
-  caps->TextureOpCaps = 0x03FFFFFF;
+  caps->FVFCaps = kStages;  // coordinate sets a vertex may carry
+  caps->TextureOpCaps = TextureOpCaps();
   caps->MaxTextureBlendStages = caps->MaxSimultaneousTextures = kStages;
-  caps->MaxActiveLights = 8;
+  caps->VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
+                               D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+  caps->MaxActiveLights = kLights;
   caps->MaxPointSize = 64.0f;
   caps->MaxPrimitiveCount = 0xFFFFF;
   caps->MaxVertexIndex = 0xFFFFFF;

@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -32,6 +32,16 @@ static GLenum Blend(DWORD b) {
     case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
     case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
     default: return GL_ONE;
+  }
+}
+
+static GLenum BlendEquation(DWORD op) {
+  switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
   }
 }
 
@@ -86,7 +96,12 @@ void Device::ApplyRenderStates() {
   }
   if (rs[D3DRS_ALPHABLENDENABLE]) {
     glEnable(GL_BLEND);
-    glBlendFunc(Blend(rs[D3DRS_SRCBLEND]), Blend(rs[D3DRS_DESTBLEND]));
+    // The two "both" factors set the destination factor too, whatever DESTBLEND says.
+    GLenum src = Blend(rs[D3DRS_SRCBLEND]), dst = Blend(rs[D3DRS_DESTBLEND]);
+    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) src = GL_SRC_ALPHA, dst = GL_ONE_MINUS_SRC_ALPHA;
+    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) src = GL_ONE_MINUS_SRC_ALPHA, dst = GL_SRC_ALPHA;
+    glBlendFunc(src, dst);
+    gl::BlendEquation(BlendEquation(rs[D3DRS_BLENDOP]));
   } else {
     glDisable(GL_BLEND);
   }
@@ -119,9 +134,13 @@ void Device::ApplyRenderStates() {
   glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
                                    : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
                                                                              : GL_FILL);
-  glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
+  // Flat shading takes each triangle's first vertex, as D3D does. Only flat draws change the
+  // convention: the rasteriser sets its interpolation up from the provoking vertex, so smooth
+  // draws would land their texel edges a rounding step apart.
+  const bool flat = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+  glShadeModel(flat ? GL_FLAT : GL_SMOOTH);
+  if (gl::ProvokingVertex) gl::ProvokingVertex(flat ? GL_FIRST_VERTEX_CONVENTION : GL_LAST_VERTEX_CONVENTION);
   if (rs[D3DRS_DITHERENABLE]) glEnable(GL_DITHER); else glDisable(GL_DITHER);
-  if (rs[D3DRS_NORMALIZENORMALS]) glEnable(GL_NORMALIZE); else glDisable(GL_NORMALIZE);
   glPointSize(std::clamp(AsFloat(rs[D3DRS_POINTSIZE]), 1.0f, 64.0f));
   // Sprites take their texture coordinates from the point, on the first stage.
   if (rs[D3DRS_POINTSPRITEENABLE]) {
@@ -133,58 +152,6 @@ void Device::ApplyRenderStates() {
   }
   glDisable(GL_ALPHA_TEST);  // done in the fragment program
   glDisable(GL_FOG);
-}
-
-// D3D8's lighting on the fixed-function GL pipeline: lights in view space.
-static void ApplyLighting(bool on, const D3DMATRIX& view, const std::map<DWORD, D3DLIGHT8>& lights,
-                          const std::map<DWORD, bool>& lightsOn, const D3DMATERIAL8& material,
-                          const DWORD* rs, bool hasDiffuse) {
-  if (!on) {
-    glDisable(GL_LIGHTING);
-    return;
-  }
-  glEnable(GL_LIGHTING);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(&view.m[0][0]);
-  float ambient[4];
-  ColorOf(rs[D3DRS_AMBIENT], ambient);
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? 1 : 0);
-  int unit = 0;
-  for (auto& [index, light] : lights) {
-    if (unit >= 8) break;
-    auto on = lightsOn.find(index);
-    if (on == lightsOn.end() || !on->second) continue;
-    GLenum l = GL_LIGHT0 + unit++;
-    glEnable(l);
-    glLightfv(l, GL_DIFFUSE, &light.Diffuse.r);
-    glLightfv(l, GL_SPECULAR, &light.Specular.r);
-    glLightfv(l, GL_AMBIENT, &light.Ambient.r);
-    float position[4];
-    if (light.Type == D3DLIGHT_DIRECTIONAL) {
-      position[0] = -light.Direction.x, position[1] = -light.Direction.y;
-      position[2] = -light.Direction.z, position[3] = 0;
-    } else {
-      position[0] = light.Position.x, position[1] = light.Position.y;
-      position[2] = light.Position.z, position[3] = 1;
-    }
-    glLightfv(l, GL_POSITION, position);
-    glLightf(l, GL_CONSTANT_ATTENUATION, light.Attenuation0);
-    glLightf(l, GL_LINEAR_ATTENUATION, light.Attenuation1);
-    glLightf(l, GL_QUADRATIC_ATTENUATION, light.Attenuation2);
-  }
-  for (; unit < 8; ++unit) glDisable(GL_LIGHT0 + unit);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &material.Diffuse.r);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &material.Ambient.r);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, &material.Specular.r);
-  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &material.Emissive.r);
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material.Power, 0.0f, 128.0f));
-  if (rs[D3DRS_COLORVERTEX] && hasDiffuse && rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1) {
-    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-    glEnable(GL_COLOR_MATERIAL);
-  } else {
-    glDisable(GL_COLOR_MATERIAL);
-  }
 }
 
 // GL's fill rule takes the lower edge of a shape whose edge runs through pixel centres, D3D's
@@ -245,182 +212,6 @@ void Device::ApplyTransforms(bool pretransformed) {
   glMultMatrixf(&world_.m[0][0]);
 }
 
-// ---- fragment programs --------------------------------------------------------------------
-static std::string Argument(DWORD arg, bool alpha) {
-  std::string value;
-  switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE: value = "diffuse"; break;
-    case D3DTA_CURRENT: value = "current"; break;
-    case D3DTA_TEXTURE: value = "tex"; break;
-    case D3DTA_TFACTOR: value = "tfactor"; break;
-    case D3DTA_SPECULAR: value = "specular"; break;
-    case D3DTA_TEMP: value = "temp"; break;
-    default: value = "current"; break;
-  }
-  if (arg & D3DTA_ALPHAREPLICATE) value += ".aaaa";
-  if (arg & D3DTA_COMPLEMENT) value = "(vec4(1.0) - " + value + ")";
-  return value + (alpha ? ".a" : ".rgb");
-}
-
-static std::string Operation(DWORD op, const std::string& a0, const std::string& a1,
-                             const std::string& a2, bool alpha) {
-  switch (op) {
-    case D3DTOP_SELECTARG1: return a1;
-    case D3DTOP_SELECTARG2: return a2;
-    case D3DTOP_MODULATE: return a1 + " * " + a2;
-    case D3DTOP_MODULATE2X: return "2.0 * " + a1 + " * " + a2;
-    case D3DTOP_MODULATE4X: return "4.0 * " + a1 + " * " + a2;
-    case D3DTOP_ADD: return a1 + " + " + a2;
-    case D3DTOP_ADDSIGNED: return a1 + " + " + a2 + " - 0.5";
-    case D3DTOP_ADDSIGNED2X: return "2.0 * (" + a1 + " + " + a2 + " - 0.5)";
-    case D3DTOP_SUBTRACT: return a1 + " - " + a2;
-    case D3DTOP_ADDSMOOTH: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
-    case D3DTOP_BLENDDIFFUSEALPHA: return "mix(" + a2 + ", " + a1 + ", diffuse.a)";
-    case D3DTOP_BLENDTEXTUREALPHA: return "mix(" + a2 + ", " + a1 + ", tex.a)";
-    case D3DTOP_BLENDFACTORALPHA: return "mix(" + a2 + ", " + a1 + ", tfactor.a)";
-    case D3DTOP_BLENDCURRENTALPHA: return "mix(" + a2 + ", " + a1 + ", current.a)";
-    case D3DTOP_MULTIPLYADD: return a0 + " + " + a1 + " * " + a2;
-    case D3DTOP_LERP: return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
-    case D3DTOP_DOTPRODUCT3:
-      return std::string(alpha ? "" : "vec3") + "(4.0 * dot(" + a1 + " - 0.5, " + a2 + " - 0.5))";
-    default: return a1 + " * " + a2;
-  }
-}
-
-// The program of the stages in use and the alpha test.
-static std::string StageSource(const DWORD stages[kStages][kStageStates],
-                               const bool textured[kStages], DWORD alphaFunc, bool specular,
-                               DWORD fog) {
-  std::string s = "#version 120\n";
-  for (int i = 0; i < kStages; ++i) s += "uniform sampler2D Texture" + std::to_string(i) + ";\n";
-  s += "uniform vec4 tfactor;\nuniform float alphaRef;\nuniform vec4 fogColor;\nuniform vec4 fogParams;\n";
-  s += "void main() {\n  vec4 diffuse = gl_Color;\n  vec4 specular = gl_SecondaryColor;\n";
-  s += "  vec4 current = diffuse;\n  vec4 temp = vec4(0.0);\n  vec4 tex;\n";
-  for (int i = 0; i < kStages; ++i) {
-    const DWORD* ts = stages[i];
-    if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
-    std::string index = std::to_string(i);
-    if (textured[i])
-      s += "  tex = texture2D(Texture" + index + ", gl_TexCoord[" +
-           std::to_string(std::min<DWORD>(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF, 3)) + "].xy);\n";
-    else
-      s += "  tex = vec4(1.0);\n";  // an empty stage samples opaque white
-    std::string colour =
-        Operation(ts[D3DTSS_COLOROP], Argument(ts[D3DTSS_COLORARG0], false),
-                  Argument(ts[D3DTSS_COLORARG1], false), Argument(ts[D3DTSS_COLORARG2], false),
-                  false);
-    std::string alpha = ts[D3DTSS_ALPHAOP] == D3DTOP_DISABLE
-                            ? std::string("current.a")
-                            : Operation(ts[D3DTSS_ALPHAOP], Argument(ts[D3DTSS_ALPHAARG0], true),
-                                        Argument(ts[D3DTSS_ALPHAARG1], true),
-                                        Argument(ts[D3DTSS_ALPHAARG2], true), true);
-    std::string target = ts[D3DTSS_RESULTARG] == D3DTA_TEMP ? "temp" : "current";
-    s += "  " + target + " = clamp(vec4(" + colour + ", " + alpha + "), 0.0, 1.0);\n";
-  }
-  if (specular) s += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
-  // Fog after the specular sum, before the alpha test; fogParams holds start, end, density.
-  if (fog) {
-    s += "  float d = gl_FogFragCoord;\n  float f = 1.0;\n";
-    switch (fog) {
-      case D3DFOG_EXP: s += "  f = exp(-fogParams.z * d);\n"; break;
-      case D3DFOG_EXP2: s += "  f = exp(-(fogParams.z * d) * (fogParams.z * d));\n"; break;
-      case D3DFOG_LINEAR:
-        s += "  if (fogParams.y != fogParams.x) f = (fogParams.y - d) / (fogParams.y - fogParams.x);\n";
-        break;
-      default: s += "  f = gl_SecondaryColor.a;\n"; break;
-    }
-    s += "  current.rgb = mix(fogColor.rgb, current.rgb, clamp(f, 0.0, 1.0));\n";
-  }
-  // Alpha compares in D3D's 0..255 steps.
-  const char* test = nullptr;
-  switch (alphaFunc) {
-    case D3DCMP_NEVER: test = "false"; break;
-    case D3DCMP_LESS: test = "a < alphaRef"; break;
-    case D3DCMP_EQUAL: test = "a == alphaRef"; break;
-    case D3DCMP_LESSEQUAL: test = "a <= alphaRef"; break;
-    case D3DCMP_GREATER: test = "a > alphaRef"; break;
-    case D3DCMP_NOTEQUAL: test = "a != alphaRef"; break;
-    case D3DCMP_GREATEREQUAL: test = "a >= alphaRef"; break;
-    default: break;
-  }
-  if (test) {
-    s += "  float a = floor(current.a * 255.0 + 0.5);\n";
-    s += std::string("  if (!(") + test + ")) discard;\n";
-  }
-  s += "  gl_FragColor = current;\n}\n";
-  return s;
-}
-
-// The vertex stage of unlit draws (lit ones keep the fixed pipeline's lighting). It gives
-// pre-transformed vertices their w back from 1/w, so their attributes interpolate with
-// perspective as D3D's do; it sizes scaled points; its fog distance is the eye depth (the
-// screen depth for pre-transformed vertices).
-static std::string VertexSource(bool pretransformed, bool pointScale) {
-  std::string s = "#version 120\nuniform vec4 pointParams;\nuniform vec4 pointRange;\n";
-  s += "void main() {\n";
-  if (pretransformed) {
-    s += "  float w = gl_Vertex.w > 0.0 ? 1.0 / gl_Vertex.w : 1.0;\n";
-    s += "  gl_Position = gl_ModelViewProjectionMatrix * vec4(gl_Vertex.xyz, 1.0) * w;\n";
-    s += "  gl_FogFragCoord = gl_Vertex.z;\n";
-  } else {
-    s += "  gl_Position = ftransform();\n";
-    s += "  vec4 eye = gl_ModelViewMatrix * gl_Vertex;\n";
-    s += "  gl_FogFragCoord = abs(eye.z);\n";
-    if (pointScale) {
-      // Screen size = viewport height x size x sqrt(1 / (A + B d + C d^2)).
-      s += "  float d = length(eye.xyz);\n";
-      s += "  float k = pointParams.y + pointParams.z * d + pointParams.w * d * d;\n";
-      s += "  gl_PointSize = clamp(pointRange.z * pointParams.x * sqrt(1.0 / max(k, 1e-6)), "
-           "pointRange.x, pointRange.y);\n";
-    }
-  }
-  s += "  gl_FrontColor = gl_Color;\n  gl_FrontSecondaryColor = gl_SecondaryColor;\n";
-  for (int i = 0; i < kStages; ++i)
-    s += "  gl_TexCoord[" + std::to_string(i) + "] = gl_MultiTexCoord" + std::to_string(i) + ";\n";
-  return s + "}\n";
-}
-
-static GLuint CompileStage(GLenum type, const char* text) {
-  GLuint shader = gl::CreateShader(type);
-  gl::ShaderSource(shader, 1, &text, nullptr);
-  gl::CompileShader(shader);
-  GLint ok = 0;
-  gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    gl::GetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "d3d8: stage program does not compile: %s\n", log);
-    gl::DeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-// The fragment program, with its vertex stage unless the draw is lit.
-static unsigned int Compile(const std::string& source, const std::string& vertexSource) {
-  GLuint shader = CompileStage(GL_FRAGMENT_SHADER, source.c_str());
-  if (!shader) return 0;
-  GLuint vertices = vertexSource.empty() ? 0 : CompileStage(GL_VERTEX_SHADER, vertexSource.c_str());
-  GLuint program = gl::CreateProgram();
-  gl::AttachShader(program, shader);
-  if (vertices) gl::AttachShader(program, vertices);
-  gl::LinkProgram(program);
-  gl::DeleteShader(shader);
-  if (vertices) gl::DeleteShader(vertices);
-  GLint ok = 0;
-  gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    gl::DeleteProgram(program);
-    return 0;
-  }
-  gl::UseProgram(program);
-  for (int i = 0; i < kStages; ++i) {
-    std::string name = "Texture" + std::to_string(i);
-    gl::Uniform1i(gl::GetUniformLocation(program, name.c_str()), i);
-  }
-  return program;
-}
-
 static GLenum Address(DWORD a) {
   switch (a) {
     case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
@@ -450,6 +241,9 @@ static void ApplySampler(Texture* texture, const DWORD* ts) {
   sampler.wrapS = GLint(Address(ts[D3DTSS_ADDRESSU]));
   sampler.wrapT = GLint(Address(ts[D3DTSS_ADDRESSV]));
   sampler.border = ts[D3DTSS_BORDERCOLOR];
+  // The largest level a draw may use, and a bias added to the level it works out.
+  sampler.baseLevel = int(std::min<DWORD>(ts[D3DTSS_MAXMIPLEVEL], DWORD(texture->Levels().size() - 1)));
+  sampler.lodBias = ts[D3DTSS_MIPMAPLODBIAS];
   if (texture->appliedSampler == sampler) return;
   texture->appliedSampler = sampler;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampler.minFilter);
@@ -459,6 +253,8 @@ static void ApplySampler(Texture* texture, const DWORD* ts) {
   float border[4];
   ColorOf(ts[D3DTSS_BORDERCOLOR], border);
   glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, sampler.baseLevel);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, AsFloat(sampler.lodBias));
 }
 
 bool Device::BindStageTexture(int stage) {
@@ -494,125 +290,277 @@ void Device::ApplyStages() {
   bool textured[kStages];
   for (int i = 0; i < kStages; ++i) textured[i] = BindStageTexture(i);
   gl::ActiveTexture(GL_TEXTURE0);
-  const Shape shape = DrawShape();
+  ProgramKey key;
+  MakeProgramKey(textured, &key);
+  Program& program = ProgramFor(key);
   // Scaled points take their size from the vertex stage.
-  if (shape.pointScale && !shape.lit)
-    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
-  else
-    glDisable(GL_VERTEX_PROGRAM_POINT_SIZE);
-  UseProgram(StageProgram(shape, textured));
+  if (!glCache_.pointSizeValid || glCache_.programPointSize != bool(key.pointScale)) {
+    if (key.pointScale)
+      glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    else
+      glDisable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    glCache_.programPointSize = key.pointScale;
+    glCache_.pointSizeValid = true;
+  }
+  UseProgram(program);
 }
 
-bool Device::SameStagesAsLastProgram(const Shape& shape, const bool textured[kStages]) const {
-  const GlCache& c = glCache_;
-  return c.programValid && c.shape == shape &&
-         std::memcmp(c.textured, textured, sizeof c.textured) == 0 &&
-         std::memcmp(c.stageStates, stageStates_, sizeof c.stageStates) == 0;
+// Where a lit vertex takes a material colour: the vertex colour the source names when the
+// vertex has it and vertex colours are on, else the material.
+static MaterialFrom MaterialSource(DWORD source, DWORD fvf, bool colorVertex) {
+  if (colorVertex && source == D3DMCS_COLOR1 && (fvf & D3DFVF_DIFFUSE)) return kFromDiffuse;
+  if (colorVertex && source == D3DMCS_COLOR2 && (fvf & D3DFVF_SPECULAR)) return kFromSpecular;
+  return kFromMaterial;
 }
 
-// What the generated source depends on: the shape and, up to the first disabled stage, each
-// stage's operations, arguments, coordinate set and whether it has a texture.
-std::vector<DWORD> Device::StageProgramKey(const Shape& shape, const bool textured[kStages]) const {
-  std::vector<DWORD> key;
-  key.reserve(kStages * 11 + 6);
-  key.insert(key.end(), {shape.alphaFunc, shape.fog, shape.specular, shape.lit, shape.pretransformed,
-                         shape.pointScale});
-  for (int i = 0; i < kStages; ++i) {
+// A projection that keeps w at 1 leaves nothing to fog by in w: D3D then fogs by the
+// depth-buffer z.
+static bool Orthographic(const D3DMATRIX& p) {
+  return p._14 == 0.0f && p._24 == 0.0f && p._34 == 0.0f && p._44 == 1.0f;
+}
+
+static bool IsFogMode(DWORD mode) { return mode == D3DFOG_EXP || mode == D3DFOG_EXP2 || mode == D3DFOG_LINEAR; }
+
+void Device::KeyVertexStage(ProgramKey* key) const {
+  const DWORD* rs = renderStates_;
+  const bool pretransformed = (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+  key->pretransformed = pretransformed;
+  key->lit = rs[D3DRS_LIGHTING] && !pretransformed;
+  key->pointScale = rs[D3DRS_POINTSCALEENABLE] && !pretransformed;
+  key->hasNormal = (fvf_ & D3DFVF_NORMAL) != 0;
+  key->hasSpecular = (fvf_ & D3DFVF_SPECULAR) != 0;
+  if (key->lit) {
+    key->normalizeNormals = rs[D3DRS_NORMALIZENORMALS] != FALSE;
+    key->localViewer = rs[D3DRS_LOCALVIEWER] != FALSE;
+    key->specularLighting = rs[D3DRS_SPECULARENABLE] != FALSE;
+    const bool colorVertex = rs[D3DRS_COLORVERTEX] != FALSE;
+    key->diffuse = MaterialSource(rs[D3DRS_DIFFUSEMATERIALSOURCE], fvf_, colorVertex);
+    key->ambient = MaterialSource(rs[D3DRS_AMBIENTMATERIALSOURCE], fvf_, colorVertex);
+    key->specular = MaterialSource(rs[D3DRS_SPECULARMATERIALSOURCE], fvf_, colorVertex);
+    key->emissive = MaterialSource(rs[D3DRS_EMISSIVEMATERIALSOURCE], fvf_, colorVertex);
+    int n = 0;
+    for (DWORD index : ActiveLights()) key->lights[n++] = uint8_t(lights_.at(index).Type);
+  }
+  if (rs[D3DRS_FOGENABLE]) {
+    // The table mode wins over the vertex mode; with neither, the vertices carry the factor
+    // in their specular alpha. Pre-transformed vertices fog by their z either way.
+    const DWORD table = rs[D3DRS_FOGTABLEMODE], vertex = rs[D3DRS_FOGVERTEXMODE];
+    if (IsFogMode(table)) {
+      key->fogMode = uint8_t(table);
+      key->fog = pretransformed || Orthographic(projection_) ? kFogByScreenDepth : kFogByEyeDepth;
+    } else if (IsFogMode(vertex)) {
+      key->fogMode = uint8_t(vertex);
+      key->fog = pretransformed ? kFogByScreenDepth : kFogPerVertex;
+    } else if (key->hasSpecular) {
+      key->fog = kFogBySpecularAlpha;
+    }
+  }
+}
+
+// A stage without a texture whose operation reads one passes the previous result through,
+// as D3D drivers do; the first stage passes the diffuse colour.
+static bool ReadsMissingTexture(DWORD op, const DWORD args[3]) {
+  if (op == D3DTOP_DISABLE) return false;
+  auto reads = [&](int i) { return (args[i] & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+  return (reads(1) && op != D3DTOP_SELECTARG2) || (reads(2) && op != D3DTOP_SELECTARG1) ||
+         (reads(0) && (op == D3DTOP_MULTIPLYADD || op == D3DTOP_LERP));
+}
+
+void Device::KeyStages(const bool textured[kStages], ProgramKey* key) const {
+  const bool pretransformed = key->pretransformed;
+  int count = 0;
+  while (count < kStages && stageStates_[count][D3DTSS_COLOROP] != D3DTOP_DISABLE) ++count;
+  key->stageCount = uint8_t(count);
+  for (int i = 0; i < count; ++i) {
     const DWORD* ts = stageStates_[i];
-    key.push_back(ts[D3DTSS_COLOROP]);
-    if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) break;
-    for (auto state : {D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_ALPHAOP,
-                       D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, D3DTSS_RESULTARG,
-                       D3DTSS_TEXCOORDINDEX})
-      key.push_back(ts[state]);
-    key.push_back(textured[i]);
+    ProgramKey::Stage& st = key->stages[i];
+    st.textured = textured[i];
+    st.colorOp = ts[D3DTSS_COLOROP];
+    st.colorArg[0] = ts[D3DTSS_COLORARG0], st.colorArg[1] = ts[D3DTSS_COLORARG1], st.colorArg[2] = ts[D3DTSS_COLORARG2];
+    st.alphaOp = ts[D3DTSS_ALPHAOP];
+    st.alphaArg[0] = ts[D3DTSS_ALPHAARG0], st.alphaArg[1] = ts[D3DTSS_ALPHAARG1], st.alphaArg[2] = ts[D3DTSS_ALPHAARG2];
+    st.resultArg = ts[D3DTSS_RESULTARG];
+    if (!textured[i] && ReadsMissingTexture(st.colorOp, st.colorArg)) {
+      st.colorOp = D3DTOP_SELECTARG1;
+      st.colorArg[1] = D3DTA_CURRENT;
+    }
+    if (!textured[i] && ReadsMissingTexture(st.alphaOp, st.alphaArg)) {
+      st.alphaOp = D3DTOP_SELECTARG1;
+      st.alphaArg[1] = D3DTA_CURRENT;
+    }
+    ProgramKey::Coordinates& c = key->coordinates[i];
+    c.set = uint8_t(std::min<DWORD>(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF, kStages - 1));
+    // Screen vertices skip the vertex pipeline and its texture transforms.
+    const DWORD flags = pretransformed ? DWORD(D3DTTFF_DISABLE) : ts[D3DTSS_TEXTURETRANSFORMFLAGS];
+    c.count = uint8_t(std::min<DWORD>(flags & 0xFF, 4));
+    c.projected = c.count && (flags & D3DTTFF_PROJECTED);
   }
-  return key;
 }
 
-Device::Program Device::CompileStageProgram(const Shape& shape, const bool textured[kStages]) const {
-  Program made;
-  made.name = Compile(StageSource(stageStates_, textured, shape.alphaFunc, shape.specular, shape.fog),
-                      shape.lit ? std::string() : VertexSource(shape.pretransformed, shape.pointScale));
-  if (made.name) {
-    made.tfactor = gl::GetUniformLocation(made.name, "tfactor");
-    made.alphaRef = gl::GetUniformLocation(made.name, "alphaRef");
-    made.fogColor = gl::GetUniformLocation(made.name, "fogColor");
-    made.fogParams = gl::GetUniformLocation(made.name, "fogParams");
-    made.pointParams = gl::GetUniformLocation(made.name, "pointParams");
-    made.pointRange = gl::GetUniformLocation(made.name, "pointRange");
-  }
-  return made;
+void Device::MakeProgramKey(const bool textured[kStages], ProgramKey* key) const {
+  const DWORD* rs = renderStates_;
+  key->Clear();
+  KeyVertexStage(key);
+  KeyStages(textured, key);
+  key->alphaFunc = uint8_t(rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS));
+  key->addSpecular = rs[D3DRS_SPECULARENABLE] && (key->lit || key->hasSpecular);
 }
 
-// The program of the stages in use: the last one while nothing it depends on changed, else
-// the cached one of the same key, else a new one.
-const Device::Program& Device::StageProgram(const Shape& shape, const bool textured[kStages]) {
+// The lights a lit draw uses: the enabled ones, lowest index first, as many as the caps allow.
+std::vector<DWORD> Device::ActiveLights() const {
+  std::vector<DWORD> active;
+  for (const auto& [index, on] : lightsOn_)
+    if (on && active.size() < size_t(kLights)) active.push_back(index);
+  return active;
+}
+
+Device::Program& Device::ProgramFor(const ProgramKey& key) {
   GlCache& c = glCache_;
-  if (SameStagesAsLastProgram(shape, textured)) return *c.program;
-  std::vector<DWORD> key = StageProgramKey(shape, textured);
+  if (c.program && c.programKey == key) return *c.program;
   auto found = programs_.find(key);
-  if (found == programs_.end())
-    found = programs_.emplace(std::move(key), CompileStageProgram(shape, textured)).first;
-  c.programValid = true;
-  c.shape = shape;
-  std::memcpy(c.textured, textured, sizeof c.textured);
-  std::memcpy(c.stageStates, stageStates_, sizeof c.stageStates);
-  c.program = nullptr;  // a new program: its uniforms go out
+  if (found == programs_.end()) {
+    Program made;
+    made.name = CompileProgram(key);
+    made.Locate(key);
+    found = programs_.emplace(key, std::move(made)).first;
+  }
+  c.programKey = key;
+  c.program = &found->second;
   return found->second;
 }
 
-Device::Shape Device::DrawShape() const {
-  const DWORD* rs = renderStates_;
-  Shape shape;
-  shape.alphaFunc = rs[D3DRS_ALPHATESTENABLE] ? rs[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS);
-  shape.specular = rs[D3DRS_SPECULARENABLE] && (fvf_ & D3DFVF_SPECULAR);
-  shape.pretransformed = (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-  shape.lit = rs[D3DRS_LIGHTING] && !shape.pretransformed;
-  shape.pointScale = rs[D3DRS_POINTSCALEENABLE] && !shape.pretransformed;
-  shape.fog = 0;
-  if (rs[D3DRS_FOGENABLE]) {
-    // The table mode wins over the vertex mode; with neither, the vertices carry the factor
-    // in their specular alpha.
-    DWORD mode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE] : rs[D3DRS_FOGVERTEXMODE];
-    if (mode == D3DFOG_EXP || mode == D3DFOG_EXP2 || mode == D3DFOG_LINEAR)
-      shape.fog = mode;
-    else if (fvf_ & D3DFVF_SPECULAR)
-      shape.fog = 4;
+void Device::Program::Locate(const ProgramKey& key) {
+  lit = key.lit;
+  pointScale = key.pointScale;
+  for (int i = 0; i < kStages; ++i) transformed |= key.coordinates[i].count != 0;
+  if (!name) return;
+  auto at = [this](const char* uniform) { return gl::GetUniformLocation(name, uniform); };
+  tfactor = at("tfactor");
+  alphaRef = at("alphaRef");
+  fogColor = at("fogColor");
+  fogParams = at("fogParams");
+  pointParams = at("pointParams");
+  pointRange = at("pointRange");
+  texMatrix = at("texMatrix");
+  ambient = at("ambient");
+  materialDiffuse = at("materialDiffuse");
+  materialAmbient = at("materialAmbient");
+  materialSpecular = at("materialSpecular");
+  materialEmissive = at("materialEmissive");
+  materialPower = at("materialPower");
+  lightPosition = at("lightPosition");
+  lightDirection = at("lightDirection");
+  lightDiffuse = at("lightDiffuse");
+  lightSpecular = at("lightSpecular");
+  lightAmbient = at("lightAmbient");
+  lightCone = at("lightCone");
+  lightAttenuation = at("lightAttenuation");
+}
+
+bool Device::UniformGroup::Changed(const float* values, size_t count) {
+  if (valid && sent.size() == count && std::memcmp(sent.data(), values, count * sizeof(float)) == 0) return false;
+  sent.assign(values, values + count);
+  valid = true;
+  return true;
+}
+
+// Row vector times the matrix's upper rows: a point (w = 1) or a direction (w = 0).
+static void Transform(const D3DVECTOR& v, float w, const D3DMATRIX& m, float out[4]) {
+  for (int j = 0; j < 4; ++j) out[j] = v.x * m.m[0][j] + v.y * m.m[1][j] + v.z * m.m[2][j] + w * m.m[3][j];
+}
+
+static void Normalise3(float v[4]) {
+  const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (length > 0)
+    for (int i = 0; i < 3; ++i) v[i] /= length;
+}
+
+// The lighting uniforms in the order the program declares them: the scene ambient, the
+// material, then each light's seven vectors in camera space.
+void Device::LightingValues(std::vector<float>* out) const {
+  out->clear();
+  auto push = [out](const float* v, int n) { out->insert(out->end(), v, v + n); };
+  float ambient[4];
+  ColorOf(renderStates_[D3DRS_AMBIENT], ambient);
+  push(ambient, 4);
+  push(&material_.Diffuse.r, 4);
+  push(&material_.Ambient.r, 4);
+  push(&material_.Specular.r, 4);
+  push(&material_.Emissive.r, 4);
+  push(&material_.Power, 1);
+  for (DWORD index : ActiveLights()) {
+    const D3DLIGHT8& light = lights_.at(index);
+    float position[4], direction[4];
+    Transform(light.Position, 1.0f, view_, position);
+    Transform(light.Direction, 0.0f, view_, direction);
+    Normalise3(direction);
+    const float cone[4] = {light.Range, light.Falloff, std::cos(light.Theta / 2), std::cos(light.Phi / 2)};
+    const float attenuation[4] = {light.Attenuation0, light.Attenuation1, light.Attenuation2, 0.0f};
+    push(position, 4);
+    push(direction, 4);
+    push(&light.Diffuse.r, 4);
+    push(&light.Specular.r, 4);
+    push(&light.Ambient.r, 4);
+    push(cone, 4);
+    push(attenuation, 4);
   }
-  return shape;
 }
 
-void Device::UniformStates(DWORD out[kUniformStates]) const {
-  const D3DRENDERSTATETYPE states[] = {D3DRS_TEXTUREFACTOR, D3DRS_ALPHAREF,     D3DRS_FOGCOLOR,
-                                       D3DRS_FOGSTART,      D3DRS_FOGEND,       D3DRS_FOGDENSITY,
-                                       D3DRS_POINTSIZE,     D3DRS_POINTSIZE_MIN, D3DRS_POINTSIZE_MAX,
-                                       D3DRS_POINTSCALE_A,  D3DRS_POINTSCALE_B, D3DRS_POINTSCALE_C};
-  static_assert(sizeof states / sizeof states[0] == kUniformStates - 1, "uniform states");
-  for (int i = 0; i < kUniformStates - 1; ++i) out[i] = renderStates_[states[i]];
-  out[kUniformStates - 1] = viewport_.Height;
+void Device::SendLighting(Program& program) {
+  LightingValues(&lightingScratch_);
+  if (!program.lighting.Changed(lightingScratch_.data(), lightingScratch_.size())) return;
+  const float* v = lightingScratch_.data();
+  gl::Uniform4fv(program.ambient, 1, v);
+  gl::Uniform4fv(program.materialDiffuse, 1, v + 4);
+  gl::Uniform4fv(program.materialAmbient, 1, v + 8);
+  gl::Uniform4fv(program.materialSpecular, 1, v + 12);
+  gl::Uniform4fv(program.materialEmissive, 1, v + 16);
+  gl::Uniform1f(program.materialPower, v[20]);
+  const int lights = int(lightingScratch_.size() - 21) / 28;
+  const int locations[7] = {program.lightPosition, program.lightDirection, program.lightDiffuse,
+                            program.lightSpecular,  program.lightAmbient,   program.lightCone,
+                            program.lightAttenuation};
+  std::vector<float> column(size_t(lights) * 4);
+  for (int k = 0; k < 7; ++k) {
+    for (int i = 0; i < lights; ++i) std::memcpy(&column[size_t(i) * 4], v + 21 + i * 28 + k * 4, 16);
+    if (lights) gl::Uniform4fv(locations[k], lights, column.data());
+  }
 }
 
-void Device::UseProgram(const Program& program) {
+void Device::UseProgram(Program& program) {
   GlCache& c = glCache_;
-  DWORD u[kUniformStates];
-  UniformStates(u);
-  if (c.program == &program && std::memcmp(c.uniforms, u, sizeof u) == 0) return;
-  gl::UseProgram(program.name);
-  if (program.name) {
-    auto colour = [](int location, DWORD f) {
-      gl::Uniform4f(location, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
-                    (f >> 24) / 255.0f);
-    };
-    colour(program.tfactor, u[0]);
-    gl::Uniform1f(program.alphaRef, float(u[1] & 0xFF));
-    colour(program.fogColor, u[2]);
-    gl::Uniform4f(program.fogParams, AsFloat(u[3]), AsFloat(u[4]), AsFloat(u[5]), 0.0f);
-    gl::Uniform4f(program.pointParams, AsFloat(u[6]), AsFloat(u[9]), AsFloat(u[10]), AsFloat(u[11]));
-    gl::Uniform4f(program.pointRange, AsFloat(u[7]), AsFloat(u[8]), float(u[12]), 0.0f);
+  if (!c.boundValid || c.boundProgram != program.name) {
+    gl::UseProgram(program.name);
+    c.boundProgram = program.name;
+    c.boundValid = true;
   }
-  c.program = &program;
-  std::memcpy(c.uniforms, u, sizeof u);
+  if (!program.name) return;
+  const DWORD* rs = renderStates_;
+  float colours[13];
+  ColorOf(rs[D3DRS_TEXTUREFACTOR], colours);
+  colours[4] = float(rs[D3DRS_ALPHAREF] & 0xFF);
+  ColorOf(rs[D3DRS_FOGCOLOR], colours + 5);
+  colours[9] = AsFloat(rs[D3DRS_FOGSTART]), colours[10] = AsFloat(rs[D3DRS_FOGEND]);
+  colours[11] = AsFloat(rs[D3DRS_FOGDENSITY]), colours[12] = 0.0f;
+  if (program.colours.Changed(colours, 13)) {
+    gl::Uniform4fv(program.tfactor, 1, colours);
+    gl::Uniform1f(program.alphaRef, colours[4]);
+    gl::Uniform4fv(program.fogColor, 1, colours + 5);
+    gl::Uniform4fv(program.fogParams, 1, colours + 9);
+  }
+  if (program.pointScale) {
+    const float points[8] = {AsFloat(rs[D3DRS_POINTSIZE]),     AsFloat(rs[D3DRS_POINTSCALE_A]),
+                             AsFloat(rs[D3DRS_POINTSCALE_B]),   AsFloat(rs[D3DRS_POINTSCALE_C]),
+                             AsFloat(rs[D3DRS_POINTSIZE_MIN]), AsFloat(rs[D3DRS_POINTSIZE_MAX]),
+                             float(viewport_.Height),          0.0f};
+    if (program.points.Changed(points, 8)) {
+      gl::Uniform4fv(program.pointParams, 1, points);
+      gl::Uniform4fv(program.pointRange, 1, points + 4);
+    }
+  }
+  if (program.transformed && program.texMatrices.Changed(&textureTransforms_[0].m[0][0], 16 * kStages))
+    gl::UniformMatrix4fv(program.texMatrix, kStages, GL_FALSE, &textureTransforms_[0].m[0][0]);
+  if (program.lit) SendLighting(program);
 }
 
 // ---- draws --------------------------------------------------------------------------------
@@ -667,16 +615,8 @@ UINT Device::VerticesToDraw(D3DPRIMITIVETYPE type, UINT count, size_t vertexByte
 }
 
 void Device::ApplyDrawState(bool pretransformed) {
-  const bool lit = !pretransformed && renderStates_[D3DRS_LIGHTING];
   ApplyRenderStates();
   ApplyTransforms(pretransformed);
-  ApplyLighting(lit, view_, lights_, lightsOn_, material_, renderStates_, (fvf_ & D3DFVF_DIFFUSE) != 0);
-  // Lighting loads the view alone to place the lights; the vertices need the world too.
-  if (lit) {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(&view_.m[0][0]);
-    glMultMatrixf(&world_.m[0][0]);
-  }
   ApplyStages();
 }
 
@@ -695,8 +635,6 @@ void Device::BindVertexArrays(const BYTE* vertices, UINT stride, bool pretransfo
     at += 12;
   } else {
     glDisableClientState(GL_NORMAL_ARRAY);
-    // Only lighting reads the normal.
-    if (!pretransformed && renderStates_[D3DRS_LIGHTING]) glNormal3f(0, 0, 0);
   }
   if (fvf_ & D3DFVF_PSIZE) at += 4;
   if (fvf_ & D3DFVF_DIFFUSE) {

@@ -22,6 +22,9 @@ PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
 PFNGLUNIFORM1IPROC Uniform1i;
 PFNGLUNIFORM1FPROC Uniform1f;
 PFNGLUNIFORM4FPROC Uniform4f;
+PFNGLUNIFORM4FVPROC Uniform4fv;
+PFNGLUNIFORMMATRIX4FVPROC UniformMatrix4fv;
+PFNGLPROVOKINGVERTEXPROC ProvokingVertex;
 PFNGLSECONDARYCOLORPOINTERPROC SecondaryColorPointer;
 PFNGLBLENDEQUATIONPROC BlendEquation;
 
@@ -51,6 +54,9 @@ bool Load() {
   ok &= Find(Uniform1i, "glUniform1i");
   ok &= Find(Uniform1f, "glUniform1f");
   ok &= Find(Uniform4f, "glUniform4f");
+  ok &= Find(Uniform4fv, "glUniform4fv");
+  ok &= Find(UniformMatrix4fv, "glUniformMatrix4fv");
+  if (!Find(ProvokingVertex, "glProvokingVertex")) Find(ProvokingVertex, "glProvokingVertexEXT");
   ok &= Find(SecondaryColorPointer, "glSecondaryColorPointer");
   ok &= Find(BlendEquation, "glBlendEquation");
   return ok;

@@ -25,10 +25,15 @@ extern PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
 extern PFNGLUNIFORM1IPROC Uniform1i;
 extern PFNGLUNIFORM1FPROC Uniform1f;
 extern PFNGLUNIFORM4FPROC Uniform4f;
+extern PFNGLUNIFORM4FVPROC Uniform4fv;
+extern PFNGLUNIFORMMATRIX4FVPROC UniformMatrix4fv;
 extern PFNGLSECONDARYCOLORPOINTERPROC SecondaryColorPointer;
 extern PFNGLBLENDEQUATIONPROC BlendEquation;
 
-// False when the context lacks one of them.
+// Null where the driver lacks it: flat shading then takes GL's last vertex.
+extern PFNGLPROVOKINGVERTEXPROC ProvokingVertex;
+
+// False when the context lacks one of the others.
 bool Load();
 
 }  // namespace host::d3d8::gl

@@ -16,6 +16,12 @@ namespace host::d3d8 {
 
 class Device;
 
+// What the device draws with: texture stages, states of each, render states, lights at once.
+constexpr int kStages = 4;
+constexpr int kStageStates = 29;
+constexpr int kRenderStates = 256;
+constexpr int kLights = 8;
+
 // Every object of the layer is counted; resources hold their device. No object answers
 // QueryInterface: the program never asks.
 template <class Interface>
@@ -138,11 +144,11 @@ class Texture final : public Counted<IDirect3DTexture8> {
   // The sampler parameters last given to the GL texture, so unchanged ones are not sent again.
   struct Sampler {
     bool valid = false;
-    int minFilter, magFilter, wrapS, wrapT;
-    DWORD border;
+    int minFilter, magFilter, wrapS, wrapT, baseLevel;
+    DWORD border, lodBias;
     bool operator==(const Sampler& o) const {
       return valid == o.valid && minFilter == o.minFilter && magFilter == o.magFilter && wrapS == o.wrapS &&
-             wrapT == o.wrapT && border == o.border;
+             wrapT == o.wrapT && baseLevel == o.baseLevel && border == o.border && lodBias == o.lodBias;
     }
   };
   Sampler appliedSampler;

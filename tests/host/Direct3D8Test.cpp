@@ -1,99 +1,12 @@
 // Direct3D 8 over GL: device lifecycle, reference counts, bad input, and pixels read back.
-#include <d3d8.h>
 #include <d3dx8.h>
 
 #include <cstring>
+#include <functional>
 
-#include "HostFixture.h"
+#include "Direct3D8Fixture.h"
 
 namespace {
-
-constexpr int kWidth = 64;
-constexpr int kHeight = 48;
-
-struct ScreenVertex {  // XYZRHW | DIFFUSE | TEX1
-  float x, y, z, rhw;
-  D3DCOLOR colour;
-  float u, v;
-};
-constexpr DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-struct WorldVertex {  // XYZ | DIFFUSE | TEX1, the game's screen meshes
-  float x, y, z;
-  D3DCOLOR colour;
-  float u, v;
-};
-constexpr DWORD kWorldFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-class Direct3D8Test : public HostTest {
- protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    host::test::ClearDirect3DScripts();
-    RegisterTestClass();
-    window_ = Create(WS_POPUP, kWidth, kHeight);
-    ASSERT_NE(window_, nullptr);
-    d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d_, nullptr);
-    params_ = Params();
-    ASSERT_EQ(d3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window_,
-                                 D3DCREATE_HARDWARE_VERTEXPROCESSING, &params_, &device_),
-              D3D_OK);
-  }
-  void TearDown() override {
-    if (device_) {
-      EXPECT_EQ(device_->Release(), 0u);
-    }
-    if (d3d_) {
-      EXPECT_EQ(d3d_->Release(), 0u);
-    }
-    host::test::ClearDirect3DScripts();
-    HostTest::TearDown();
-  }
-
-  D3DPRESENT_PARAMETERS Params() const {
-    D3DPRESENT_PARAMETERS p = {};
-    p.BackBufferWidth = kWidth;
-    p.BackBufferHeight = kHeight;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = window_;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    return p;
-  }
-
-  // The back buffer pixel as 0xRRGGBB.
-  DWORD Pixel(int x, int y) {
-    int w = 0, h = 0;
-    std::vector<BYTE> rgba = host::test::ReadBackBuffer(device_, &w, &h);
-    const BYTE* p = rgba.data() + (size_t(y) * w + x) * 4;
-    return (DWORD(p[0]) << 16) | (DWORD(p[1]) << 8) | p[2];
-  }
-
-  // A screen quad covering pixels [x0, x1) x [y0, y1), as a triangle strip.
-  void ScreenQuad(float x0, float y0, float x1, float y1, D3DCOLOR colour, float z = 0.5f) {
-    ScreenVertex v[4] = {{x0, y0, z, 1, colour, 0, 0},
-                         {x1, y0, z, 1, colour, 1, 0},
-                         {x0, y1, z, 1, colour, 0, 1},
-                         {x1, y1, z, 1, colour, 1, 1}};
-    ASSERT_EQ(device_->SetVertexShader(kScreenFvf), D3D_OK);
-    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), D3D_OK);
-  }
-
-  void Prepare2D() {
-    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-  }
-
-  HWND window_ = nullptr;
-  IDirect3D8* d3d_ = nullptr;
-  IDirect3DDevice8* device_ = nullptr;
-  D3DPRESENT_PARAMETERS params_ = {};
-};
 
 TEST_F(Direct3D8Test, ClearFillsTheViewportWhateverTheWriteMasks) {
   device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
@@ -178,7 +91,7 @@ TEST_F(Direct3D8Test, StageCombinersAndBlending) {
        [](IDirect3DDevice8* d) {
          d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD);
          d->SetTextureStageState(0, D3DTSS_COLORARG0, D3DTA_CURRENT);
-         d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+         d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);  // white
          d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE | D3DTA_COMPLEMENT);
        },
        0xFF402000, 0xFFFFFF, 0xFFFFFF},

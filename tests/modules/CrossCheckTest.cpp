@@ -14,8 +14,9 @@
 //   keep their edges on whole coordinates or three quarters past one, map textures texel for
 //   texel or magnified with nearest filtering with the texel edges three quarters past a
 //   pixel, and keep colour ramps shallow, so only a real fault shows;
-// - the scene ambient, the second texture stage and untextured dynamic meshes: see the
-//   scenes that meet them (LitBySceneLight, TwoStages, StripAndFan).
+// - the scene ambient, the second texture stage, untextured dynamic meshes, the fog mode and
+//   the material of lit meshes without the material flag: see the scenes that meet them
+//   (LitBySceneLight, TwoStages, StripAndFan, FogByDepth, LitWithoutTheMaterialFlag).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -77,14 +78,15 @@ class SceneBuilder {
   // Four corners (top-left, top-right, bottom-left, bottom-right) as two triangles turning
   // clockwise on screen, with the texture's whole area.
   C3DObject* Mesh(DWORD createFlags, DWORD renderFlags, const float corners[4][3], const DWORD colours[4],
-                  C3DTexture* texture, int cull = eCullNone) {
+                  C3DTexture* texture, int cull = eCullNone, DWORD specular = 0) {
     C3DObject* o = engine->CreateObject(createFlags, renderFlags);
     if (!o) return nullptr;
     objects.push_back(o);
     if (o->Create(1, 4, 6) < 0 || o->Lock() < 0) return nullptr;
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     for (int i = 0; i < 4; ++i)
-      o->SetVertex(i, corners[i][0], corners[i][1], corners[i][2], colours[i], uv[i][0], uv[i][1], 0, 0, -1, 0);
+      o->SetVertex(i, corners[i][0], corners[i][1], corners[i][2], colours[i], uv[i][0], uv[i][1], 0, 0, -1,
+                   specular);
     const DWORD order[6] = {0, 1, 2, 2, 1, 3};
     for (int k = 0; k < 6; ++k) o->SetIndex(k, order[k]);
     o->SetGroup(0, 0, 4, 0, 6, 2, ePrimitiveTriangleList, cull, -1);
@@ -100,10 +102,10 @@ class SceneBuilder {
   }
   // A rectangle of the world plane at depth z, y up, coloured `colour`; in local coordinates
   // when a world matrix moves it.
-  C3DObject* Rect(float x0, float y0, float x1, float y1, float z, DWORD colour) {
+  C3DObject* Rect(float x0, float y0, float x1, float y1, float z, DWORD colour, DWORD renderFlags = kDepthMesh) {
     const float corners[4][3] = {{x0, y1, z}, {x1, y1, z}, {x0, y0, z}, {x1, y0, z}};
     const DWORD colours[4] = {colour, colour, colour, colour};
-    return Mesh(kLitMesh, kDepthMesh, corners, colours, nullptr);
+    return Mesh(kLitMesh, renderFlags, corners, colours, nullptr);
   }
 
   RendererWindow& rw;
@@ -314,6 +316,53 @@ bool LitBySceneLight(SceneBuilder& b) {
   return true;
 }
 
+// Linear fog from 0 to 40 in the fog colour (32, 64, 128) over two white rectangles at eye depth
+// 9.66 and 19.31: they keep (40 - d) / 40 = 0.759 and 0.517 of their colour, (201, 209, 224) and
+// (147, 163, 194). OpenGL's fog is always linear by eye depth; Direct3D's table fog takes the
+// mode of the shared fog record, which the world sets to none (the vertices' specular alpha
+// then gives the factor): the scene asks for linear table fog.
+bool FogByDepth(SceneBuilder& b) {
+  FogSettings& fog = b.si->m_fog;
+  fog.bEnable = fog.bConfiguredEnable = 1;
+  fog.dwColor = 0xFF204080;
+  fog.fStart = 0.0f, fog.fEnd = 40.0f, fog.fDensity = 1.0f;
+  fog.dwTableMode = 3;  // linear
+  constexpr DWORD kFogged = kDepthMesh | 0x04;
+  C3DObject* nearRect = b.Rect(-2.90625f, -1.09375f, -0.90625f, 1.90625f, kDepth8, 0xFFFFFFFF, kFogged);
+  C3DObject* farRect = b.Rect(0.1875f, -2.1875f, 4.1875f, 3.8125f, 2 * kDepth8, 0xFFFFFFFF, kFogged);
+  if (!nearRect || !farRect || b.engine->BeginFrame() < 0) return false;
+  nearRect->Render();
+  farRect->Render();
+  return true;
+}
+
+// A directional light of diffuse 0.8 from the camera's side on a lit mesh without the material
+// flag. The two renderers set different states for it: Direct3D takes every material colour
+// from the vertex specular colour S (emissive S, ambient S x 0.2, diffuse S x 0.8 = 2 S), OpenGL
+// keeps the material its light set (ambient 0, diffuse 0.8: 0.8 x 0.8 = 0.64). The vertex
+// specular grey 82 is where the two sums meet: 2 x 82 = 164 and 0.64 x 255 = 163; the vertex
+// diffuse colour, which neither may use, is blue.
+bool LitWithoutTheMaterialFlag(SceneBuilder& b) {
+  SharedInfos* si = b.si;
+  si->m_lightingSwitch.byCurrent = 1;
+  si->m_dwAmbientColor = 0xFF333333;
+  LightSettings& light = si->m_light[0];
+  light.bEnable = 1;
+  light.iType = 0;
+  light.fPosX = 0, light.fPosY = 0, light.fPosZ = -10;
+  light.fDiffuse = 0.8f, light.fSpecular = 0, light.fAmbient = 0;
+  si->m_light[1].bEnable = 0;
+  const float corners[4][3] = {{-2.90625f, 1.90625f, kDepth8},
+                               {2.09375f, 1.90625f, kDepth8},
+                               {-2.90625f, -2.09375f, kDepth8},
+                               {2.09375f, -2.09375f, kDepth8}};
+  const DWORD colours[4] = {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF};
+  C3DObject* o = b.Mesh(kLitMesh, 0x400 | 0x03, corners, colours, nullptr, eCullNone, 0xFF525252);
+  if (!o || b.engine->BeginFrame() < 0) return false;
+  o->Render();
+  return true;
+}
+
 // Two texture stages on a static mesh (a dynamic one binds only the first coordinate set on
 // OpenGL). The second stage multiplies the texel by the previous stage's colour on OpenGL and
 // by the vertex colour on Direct3D: with a white first texture and white vertices the two
@@ -363,6 +412,8 @@ const CrossScene kScenes[] = {
     {"StripAndFan", StripAndFan, 52, 10, 0x00C0FF},
     {"TwoStages", TwoStages, 50, 22, 0xB43CC0},
     {"LitBySceneLight", LitBySceneLight, 32, 32, 0x669ACC},
+    {"FogByDepth", FogByDepth, 16, 32, 0xC9D1E0},
+    {"LitWithoutTheMaterialFlag", LitWithoutTheMaterialFlag, 32, 32, 0xA3A3A3},
 };
 
 // The scene's frame on one renderer, R, G, B, A top row first; empty when it could not run.

@@ -251,10 +251,10 @@ TEST_F(EngineDX81Test, FrameClearsToTheClearColour) {
   Si()->m_dwClearColor = 0xFF3366CC;
   Si()->m_light[0].bEnable = 1;
   Si()->m_light[0].fPosY = -2.0f;
-  Si()->m_fog.bEnable = 1;  // the layer has no W-fog: the frame switches it off
+  Si()->m_fog.bEnable = 1;  // the layer fogs by eye depth: the frame keeps it on
   ASSERT_EQ(Engine()->BeginFrame(), K_OK);
   EXPECT_FLOAT_EQ(Infos().m_lights[0].Direction.y, 1.0f);
-  EXPECT_EQ(Si()->m_fog.bEnable, 0);
+  EXPECT_EQ(Si()->m_fog.bEnable, 1);
   D3DMATRIX projection;
   Device()->GetTransform(D3DTS_PROJECTION, &projection);
   EXPECT_EQ(std::memcmp(projection.m, Si()->m_matProjection.m, sizeof projection.m), 0);  // the 3D view
