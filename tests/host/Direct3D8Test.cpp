@@ -169,13 +169,7 @@ TEST_F(Direct3D8Test, CullModesCullTheWindingTheyName) {
 TEST_F(Direct3D8Test, TransformedVerticesLandOnTheSamePixelsAndClipAtTheNearPlane) {
   Prepare2D();
   device_->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
-  D3DMATRIX ortho = {};  // pixels to clip space, y down, z kept in [0, 1]
-  ortho._11 = 2.0f / kWidth;
-  ortho._22 = -2.0f / kHeight;
-  ortho._33 = 1.0f;
-  ortho._41 = -1.0f;
-  ortho._42 = 1.0f;
-  ortho._44 = 1.0f;
+  const D3DMATRIX ortho = PixelProjection();
   device_->SetTransform(D3DTS_PROJECTION, &ortho);
   device_->SetVertexShader(kWorldFvf);
   auto quad = [&](float x0, float y0, float x1, float y1, float z, D3DCOLOR c) {
@@ -485,12 +479,7 @@ TEST_F(Direct3D8Test, EachVertexFormatReadsItsColourAndTexCoordsAtTheirOffsets) 
   const DWORD texels[2] = {0xFF00FF00, 0xFFFFFFFF};
   std::memcpy(locked.pBits, texels, sizeof texels);
   texture->UnlockRect(0);
-  D3DMATRIX ortho = {};
-  ortho._11 = 2.0f / kWidth;
-  ortho._22 = -2.0f / kHeight;
-  ortho._33 = ortho._44 = 1.0f;
-  ortho._41 = -1.0f;
-  ortho._42 = 1.0f;
+  const D3DMATRIX ortho = PixelProjection();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fvf);
     Prepare2D();

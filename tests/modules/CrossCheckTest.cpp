@@ -290,21 +290,27 @@ bool StripAndFan(SceneBuilder& b) {
   return true;
 }
 
-// A directional light from the camera's side on a quad whose vertex colours are its material.
-// OpenGL keeps its default scene ambient of 0.2 where Direct3D takes [LIGHT] AMBIENT_COLOR,
-// and OpenGL lights under render flag 0x02 alone where Direct3D also asks the lighting switch:
-// the scene sets the ambient colour to 0.2 and the switch on.
-bool LitBySceneLight(SceneBuilder& b) {
-  SharedInfos* si = b.si;
+// Lighting on, the scene ambient at 0.2, and one directional light in front of the quads,
+// towards the camera, shining along +z.
+void LightFromTheCamera(SharedInfos* si, float diffuse, float ambient) {
   si->m_lightingSwitch.byCurrent = 1;
   si->m_dwAmbientColor = 0xFF333333;
   LightSettings& light = si->m_light[0];
   light.bEnable = 1;
   light.iType = 0;
-  light.fPosX = 0, light.fPosY = 0, light.fPosZ = -10;  // in front of the quad, towards the camera
-  light.fDiffuse = 0.5f, light.fSpecular = 0, light.fAmbient = 0.1f;
-  light.fMaterialDiffuse = 1, light.fMaterialSpecular = 0, light.fMaterialAmbient = 1;
+  light.fPosX = 0, light.fPosY = 0, light.fPosZ = -10;
+  light.fDiffuse = diffuse, light.fSpecular = 0, light.fAmbient = ambient;
   si->m_light[1].bEnable = 0;
+}
+
+// A directional light from the camera's side on a quad whose vertex colours are its material.
+// OpenGL keeps its default scene ambient of 0.2 where Direct3D takes [LIGHT] AMBIENT_COLOR,
+// and OpenGL lights under render flag 0x02 alone where Direct3D also asks the lighting switch:
+// the scene sets the ambient colour to 0.2 and the switch on.
+bool LitBySceneLight(SceneBuilder& b) {
+  LightFromTheCamera(b.si, 0.5f, 0.1f);
+  LightSettings& light = b.si->m_light[0];
+  light.fMaterialDiffuse = 1, light.fMaterialSpecular = 0, light.fMaterialAmbient = 1;
   const float corners[4][3] = {{-2.90625f, 1.90625f, kDepth8},
                                {2.09375f, 1.90625f, kDepth8},
                                {-2.90625f, -2.09375f, kDepth8},
@@ -343,15 +349,7 @@ bool FogByDepth(SceneBuilder& b) {
 // specular grey 82 is where the two sums meet: 2 x 82 = 164 and 0.64 x 255 = 163; the vertex
 // diffuse colour, which neither may use, is blue.
 bool LitWithoutTheMaterialFlag(SceneBuilder& b) {
-  SharedInfos* si = b.si;
-  si->m_lightingSwitch.byCurrent = 1;
-  si->m_dwAmbientColor = 0xFF333333;
-  LightSettings& light = si->m_light[0];
-  light.bEnable = 1;
-  light.iType = 0;
-  light.fPosX = 0, light.fPosY = 0, light.fPosZ = -10;
-  light.fDiffuse = 0.8f, light.fSpecular = 0, light.fAmbient = 0;
-  si->m_light[1].bEnable = 0;
+  LightFromTheCamera(b.si, 0.8f, 0.0f);
   const float corners[4][3] = {{-2.90625f, 1.90625f, kDepth8},
                                {2.09375f, 1.90625f, kDepth8},
                                {-2.90625f, -2.09375f, kDepth8},
