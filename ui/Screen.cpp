@@ -7,6 +7,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "Stream.h"
+#include "WideText.h"
 #include "math/3DMath.h"
 #include "mesh/3DObject.h"
 #include "mesh/3DObjectIndex.h"
@@ -164,6 +165,17 @@ HRESULT CScreen::LoadProgress(CStream* pStream) {
   m_pFlagsSnapshot = snapshot;
   m_nFlagsSnapshot = count;
   return K_OK;
+}
+
+HRESULT CScreen::LoadModel(C3DObject* pObject, const WCHAR* szFamily, const WCHAR* szKind) {
+  const GameData* data = m_pSharedInfos->m_pGameData;
+  if (!data) return K_FAIL;
+  // Formatted with room to spare: a cut name could find another entry by its prefix.
+  WCHAR name[2 * MAX_PATH];
+  const size_t length =
+      FormatW(name, 2 * MAX_PATH, u"%s_%s_%d.%s.3dx", data->m_szRawFolder, szFamily, (int)m_nIndex, szKind);
+  if (length >= MAX_PATH) return K_FAIL;
+  return Load3DObjectFromPacker(pObject, name);
 }
 
 void CScreen::OnStartLevel() {}

@@ -109,6 +109,9 @@ class CScreen : public CGameObject {
   DWORD m_nDefinitionValue;
 
  protected:
+  // The model "<raw folder>_<family>_<index>.<kind>.3dx" from the packer into the mesh: kind
+  // "obj" is a display model, "col" a pick model. 0x80000001 when the name does not fit.
+  HRESULT LoadModel(C3DObject* pObject, const WCHAR* szFamily, const WCHAR* szKind);
   // Frees the sub-object table, the links and the snapshot.
   void FreeTables();
   // The entries TakeFlagsSnapshot and ApplyFlagsSnapshot walk: no further than the display
