@@ -13,10 +13,13 @@
 #include "CharsetFixtures.h"
 #include "GlyphFixtures.h"
 #include "ImageWriters.h"
+#include "LabelsFileWriter.h"
 #include "ModelWriters.h"
 #include "PackerWriter.h"
 #include "RawWriter.h"
+#include "ScreenDefinitionWriter.h"
 #include "TextTableWriter.h"
+#include "TimerFileWriter.h"
 #include "WavWriter.h"
 
 namespace {
@@ -375,6 +378,86 @@ void TrueType() {
   Seed("ttf_fuzzer", "empty.ttf", "");
 }
 
+// A definition body as it follows a ".raw" header.
+std::string DefinitionBody(const ScreenDefinitionSpec& definition) {
+  RawWriter writer = RawWriter::Headless();
+  return AppendScreenDefinition(writer, definition).Data();
+}
+
+ScreenDefinitionSpec TwoSubObjects() {
+  ScreenDefinitionSpec d;
+  d.value = 3;
+  d.subObjects.resize(2);
+  d.subObjects[0].param = 1;
+  d.subObjects[0].flags = 0x5;  // visible and found
+  d.subObjects[0].key = 77;
+  d.subObjects[0].link = 1;
+  d.subObjects[0].parallaxX = 0.5f;
+  d.subObjects[1].param = 8;
+  d.subObjects[1].flags = 0x12;  // to find, fading out
+  d.links = {1, 0};
+  return d;
+}
+
+// The first byte is the display model's group count (mod 8); then the definition, the state
+// stream and the progress stream.
+void ScreenDefinitions() {
+  const std::string two = DefinitionBody(TwoSubObjects());
+  const std::string state = ScreenStateBytes({{0x1, 0.5f}, {0x4, 1.0f}});
+  const std::string progress = ScreenProgressBytes({0x5, 0x2});
+  Seed("screen_definition_fuzzer", "two.bin", "\x02" + two + state + progress);
+  Seed("screen_definition_fuzzer", "more-groups.bin", "\x07" + two + state + progress);
+  Seed("screen_definition_fuzzer", "no-model.bin", std::string(1, '\0') + two + state + progress);
+  Seed("screen_definition_fuzzer", "none.bin",
+       "\x01" + DefinitionBody(ScreenDefinitionSpec()) + ScreenStateBytes({}) + ScreenProgressBytes({}));
+  Seed("screen_definition_fuzzer", "cut-record.bin", "\x02" + Cut(two, ScreenRecordOffset(1) + 7));
+  Seed("screen_definition_fuzzer", "cut-links.bin", "\x02" + Cut(two, ScreenLinksOffset(2) + 1));
+  ScreenDefinitionSpec huge = TwoSubObjects();
+  huge.count = 0x4A7904A8;  // x 55 wraps to 24 in 32 bits
+  Seed("screen_definition_fuzzer", "wrapping-count.bin", "\x02" + DefinitionBody(huge));
+  Seed("screen_definition_fuzzer", "other-state.bin", "\x02" + two + ScreenStateBytes({{1, 1.0f}}, 3) + progress);
+  Seed("screen_definition_fuzzer", "long-progress.bin", "\x02" + two + state + ScreenProgressBytes({1, 2}, 0x40000000));
+}
+
+// The first byte chooses the reader: 0 (mod 3) the timer file, 1 the labels file with
+// (byte >> 2) mod 8 model groups, 2 the timer state of (byte >> 2) mod 4 sub-objects.
+void TimerAndLabels() {
+  TimerFileSpec timer;
+  timer.definition = TwoSubObjects();
+  timer.x = 900;
+  timer.y = 40;
+  timer.extra = 1;
+  timer.size = 64;
+  const std::string timerBody = TimerFile(timer).substr(RawHeaderSize());
+  Seed("labels_timer_fuzzer", "timer.bin", std::string(1, '\0') + timerBody);
+  Seed("labels_timer_fuzzer", "timer-cut.bin", std::string(1, '\0') + Cut(timerBody, timerBody.size() - 6));
+
+  LabelsFileSpec labels;
+  labels.definition.subObjects.resize(1);
+  LabelSpec left;
+  left.group = 0;
+  left.width = 200;
+  left.anchorX = 160;
+  left.anchorY = 560;
+  left.side = 1;
+  LabelSpec right = left;
+  right.group = 3;
+  right.side = 3;
+  labels.labels = {left, right};
+  const std::string labelsBody = LabelsFile(labels).substr(RawHeaderSize());
+  Seed("labels_timer_fuzzer", "labels.bin", "\x10" + labelsBody);  // four groups
+  Seed("labels_timer_fuzzer", "labels-cut.bin", "\x10" + Cut(labelsBody, labelsBody.size() - 3));
+  LabelsFileSpec none;
+  Seed("labels_timer_fuzzer", "labels-none.bin", "\x01" + LabelsFile(none).substr(RawHeaderSize()));
+  labels.count = 0x0BA2E8BB;  // x 22 wraps in 32 bits
+  Seed("labels_timer_fuzzer", "labels-wrapping-count.bin", "\x19" + LabelsFile(labels).substr(RawHeaderSize()));
+
+  Seed("labels_timer_fuzzer", "timer-state.bin", "\x05" + TimerStateBytes({{1, 0.5f}}, 0.5f, 2, 300));
+  Seed("labels_timer_fuzzer", "timer-state-other-count.bin", "\x02" + TimerStateBytes({{1, 0.5f}}, 0.5f, 2, 300));
+  const std::string state = TimerStateBytes({{1, 0.5f}}, 0.5f, 0, 30);
+  Seed("labels_timer_fuzzer", "timer-state-cut.bin", "\x05" + Cut(state, state.size() - 2));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -393,6 +476,8 @@ int main(int argc, char** argv) {
   Glyphs();
   Charsets();
   TrueType();
+  ScreenDefinitions();
+  TimerAndLabels();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }
