@@ -33,6 +33,17 @@ class CStream {
   DWORD m_dwFlags;
 };
 
+// One fixed-width field read or written as it lies in the stream (little-endian, the swap
+// flags aside): the way every data file is read, never a struct at a time.
+template <typename T>
+inline bool ReadValue(CStream* pStream, T* pValue) {
+  return pStream->Read(pValue, sizeof(T), 1);
+}
+template <typename T>
+inline bool WriteValue(CStream* pStream, const T& value) {
+  return pStream->Write(&value, sizeof(T), 1);
+}
+
 // True when the stream is known to hold at least count elements of size bytes more: the check
 // every reader makes on a count or length from the data before it allocates.
 bool StreamHolds(CStream* pStream, DWORD dwCount, DWORD dwSize);

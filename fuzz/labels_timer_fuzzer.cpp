@@ -6,41 +6,13 @@
 #include <string>
 
 #include "ByteStream.h"
-#include "FixedMetricFont.h"
 #include "FuzzSupport.h"
-#include "GameData.h"
 #include "Labels.h"
-#include "RecordingRenderer.h"
 #include "ScreenDefinitionWriter.h"
-#include "TestWorld.h"
+#include "ScreenFuzzWorld.h"
 #include "Timer.h"
-#include "math/3DMath.h"
 
 namespace {
-
-struct Fixture {
-  Fixture() : font(world.m_pSharedInfos) {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
-    renderer = new RecordingRenderer(si);
-    world.Set3DEngine(renderer);
-    ResetGameData(&data);
-    si->m_pGameData = &data;
-    si->m_dFrameFactor = 1.0;
-    world.m_pFont = &font;
-  }
-  TestWorld world;
-  C3DMath math;
-  GameData data{};
-  FixedMetricFont font;
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
-};
-
-Fixture& Shared() {
-  static Fixture* fixture = new Fixture();
-  return *fixture;
-}
 
 void RunTimer(CTimer* timer) {
   for (int frame = 0; frame < 4; ++frame) timer->UpdateCountdown();
@@ -48,7 +20,7 @@ void RunTimer(CTimer* timer) {
   timer->RenderTime();
 }
 
-void FuzzTimerDefinition(Fixture& f, const std::string& body) {
+void FuzzTimerDefinition(ScreenFuzzWorld& f, const std::string& body) {
   CTimer timer(f.si, 0);
   FUZZ_CHECK(timer.Create() == 0);
   ByteStream stream(body);
@@ -61,7 +33,7 @@ void FuzzTimerDefinition(Fixture& f, const std::string& body) {
 }
 
 // A timer of a few sub-objects takes the stream as its saved state.
-void FuzzTimerState(Fixture& f, uint8_t subObjects, const std::string& state) {
+void FuzzTimerState(ScreenFuzzWorld& f, uint8_t subObjects, const std::string& state) {
   CTimer timer(f.si, 0);
   FUZZ_CHECK(timer.Create() == 0);
   ScreenDefinitionSpec definition;
@@ -79,7 +51,7 @@ void FuzzTimerState(Fixture& f, uint8_t subObjects, const std::string& state) {
   timer.Release();
 }
 
-void FuzzLabels(Fixture& f, DWORD groups, const std::string& body) {
+void FuzzLabels(ScreenFuzzWorld& f, DWORD groups, const std::string& body) {
   CLabels labels(f.si, 0);
   FUZZ_CHECK(labels.Create() == 0);
   if (groups) FUZZ_CHECK(labels.m_p3DObject->Create(groups, 4, 6) == 0);
@@ -95,7 +67,7 @@ void FuzzLabels(Fixture& f, DWORD groups, const std::string& body) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  Fixture& f = Shared();
+  ScreenFuzzWorld& f = ScreenFuzzWorld::Shared();
   const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
   f.renderer->drawCalls.clear();
   f.font.printed.clear();

@@ -7,35 +7,10 @@
 
 #include "ByteStream.h"
 #include "FuzzSupport.h"
-#include "GameData.h"
-#include "MemoryStream.h"
-#include "RecordingRenderer.h"
 #include "Screen.h"
-#include "TestWorld.h"
-#include "math/3DMath.h"
+#include "ScreenFuzzWorld.h"
 
 namespace {
-
-struct Fixture {
-  Fixture() {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
-    renderer = new RecordingRenderer(si);
-    world.Set3DEngine(renderer);
-    ResetGameData(&data);
-    si->m_pGameData = &data;
-  }
-  TestWorld world;
-  C3DMath math;
-  GameData data{};
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
-};
-
-Fixture& Shared() {
-  static Fixture* fixture = new Fixture();
-  return *fixture;
-}
 
 // What a screen saves reads back whole, into a screen of the same definition.
 void CheckRoundTrip(CScreen* screen, CScreen* twin) {
@@ -54,7 +29,7 @@ void CheckRoundTrip(CScreen* screen, CScreen* twin) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  Fixture& f = Shared();
+  ScreenFuzzWorld& f = ScreenFuzzWorld::Shared();
   const DWORD groups = data[0] % 8;
   const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
   CScreen screen(f.si, 0);

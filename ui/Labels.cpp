@@ -11,11 +11,6 @@
 
 namespace {
 
-template <typename T>
-bool ReadValue(CStream* pStream, T* pValue) {
-  return pStream->Read(pValue, sizeof(T), 1);
-}
-
 bool ReadLabel(CStream* pStream, LabelRecord* pLabel) {
   return ReadValue(pStream, &pLabel->m_nGroup) && ReadValue(pStream, &pLabel->m_wWidth) &&
          ReadValue(pStream, &pLabel->m_vAnchor.x) && ReadValue(pStream, &pLabel->m_vAnchor.y) &&

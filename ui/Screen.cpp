@@ -15,16 +15,6 @@
 
 namespace {
 
-template <typename T>
-bool ReadValue(CStream* pStream, T* pValue) {
-  return pStream->Read(pValue, sizeof(T), 1);
-}
-
-template <typename T>
-bool WriteValue(CStream* pStream, const T& value) {
-  return pStream->Write(&value, sizeof(T), 1);
-}
-
 // One 53-byte record: the key and the flags lie the other way round than in memory.
 bool ReadSubObject(CStream* pStream, ScreenSubObject* pSub) {
   return ReadValue(pStream, &pSub->m_nByte0) && ReadValue(pStream, &pSub->m_nParam) &&

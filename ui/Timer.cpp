@@ -33,16 +33,6 @@ DWORD WholeSeconds(float fTicks) {
   return seconds >= 4294967295.0 ? 0xFFFFFFFFu : (DWORD)seconds;
 }
 
-template <typename T>
-bool ReadValue(CStream* pStream, T* pValue) {
-  return pStream->Read(pValue, sizeof(T), 1);
-}
-
-template <typename T>
-bool WriteValue(CStream* pStream, const T& value) {
-  return pStream->Write(&value, sizeof(T), 1);
-}
-
 }  // namespace
 
 CTimer::CTimer(SharedInfos* pSharedInfos, WORD wIndex)
