@@ -33,8 +33,8 @@ constexpr int kHeight = 480;
 constexpr int kQuads = 1000;
 constexpr int kSide = 32;
 constexpr int kTexture = 64;
-constexpr DWORD kScreenMesh = 0x8010;
-constexpr DWORD kScreenTextured = 0x20C29;
+constexpr DWORD kScreenMesh = OBJECT_VERTEX_SCREEN | OBJECT_INDEX16;
+constexpr DWORD kScreenTextured = OBJECT_QUAD_RENDER_FLAGS;
 
 struct QuadVertex {
   float x, y, z;

@@ -27,8 +27,8 @@ const bool kHeadless = [] {
 }();
 
 constexpr int kWidth = 640, kHeight = 480, kQuads = 1000, kSide = 32, kTexture = 64;
-constexpr DWORD kScreenMesh = 0x8010;       // screen kind, 16-bit indices
-constexpr DWORD kScreenTextured = 0x20C29;  // the render flags make it dynamic
+constexpr DWORD kScreenMesh = OBJECT_VERTEX_SCREEN | OBJECT_INDEX16;
+constexpr DWORD kScreenTextured = OBJECT_QUAD_RENDER_FLAGS;  // the render flags make it dynamic
 
 // One renderer with the frame's texture and quads.
 struct QuadFrame {

@@ -167,9 +167,9 @@ HRESULT CKestrinFont::MakeQuadObject(DWORD dwFontFlags, DWORD nCapacity) {
   if (m_pQuadObject) Release();
   m_nCapacity = nCapacity;
   if (dwFontFlags & FONT_SCREEN)
-    m_pQuadObject = CreateQuadObject(FONT_OBJECT_SCREEN_FLAGS, FONT_OBJECT_RENDER_FLAGS);
+    m_pQuadObject = CreateQuadObject(OBJECT_QUAD_CREATE_FLAGS, OBJECT_QUAD_RENDER_FLAGS);
   else if (dwFontFlags & FONT_3D)
-    m_pQuadObject = CreateQuadObject(FONT_OBJECT_3D_FLAGS, FONT_OBJECT_RENDER_FLAGS);
+    m_pQuadObject = CreateQuadObject(OBJECT_VERTEX_LIT | OBJECT_INDEX16 | OBJECT_DYNAMIC, OBJECT_QUAD_RENDER_FLAGS);
   if (!m_pQuadObject) {
     if (m_pSharedInfos) m_pSharedInfos->m_iLastError = K_NO_VERTEX_KIND;
     return K_NO_VERTEX_KIND;
@@ -278,9 +278,9 @@ DWORD CKestrinFont::SaturateColor(DWORD dwColor) {
 void CKestrinFont::SetAlphaBlendFromColor(DWORD dwColor) {
   if (!m_pQuadObject) return;
   if (dwColor & 0xFF000000u)
-    m_pQuadObject->m_dwRenderFlags |= FONT_RENDER_ALPHA_BLEND;
+    m_pQuadObject->m_dwRenderFlags |= OBJECT_RENDER_ALPHA_BLEND;
   else
-    m_pQuadObject->m_dwRenderFlags &= ~FONT_RENDER_ALPHA_BLEND;
+    m_pQuadObject->m_dwRenderFlags &= ~OBJECT_RENDER_ALPHA_BLEND;
 }
 
 Vec3* CKestrinFont::Print(Vec3* pOut, const WCHAR* szText, const Vec3* pPosition, DWORD dwFlags, DWORD dwColor,

@@ -39,12 +39,6 @@ struct PackerRecord;
 #define FONT_CULL_CCW 0x08u
 #define FONT_CULL_CW 0x10u
 
-// Quad object flag words.
-#define FONT_OBJECT_SCREEN_FLAGS 0x28010u
-#define FONT_OBJECT_3D_FLAGS 0x28002u
-#define FONT_OBJECT_RENDER_FLAGS 0x20C29u
-#define FONT_RENDER_ALPHA_BLEND 0x08u
-
 // Glyph texture flag words (shareable; linear filters and alpha blending).
 #define FONT_TEXTURE_FLAGS 1u
 #define FONT_TEXTURE_FLAGS2 0x52u

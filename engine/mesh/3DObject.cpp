@@ -55,36 +55,6 @@ DWORD ObjectVertexKind(DWORD dwCreateFlags) {
   return 0;
 }
 
-DWORD ObjectVertexStride(DWORD dwKind) {
-  switch (dwKind) {
-    case OBJECT_VERTEX_LIT:
-      return sizeof(ObjectVertexLit);
-    case OBJECT_VERTEX_LIT2:
-      return sizeof(ObjectVertexLit2);
-    case OBJECT_VERTEX_POINT:
-      return sizeof(ObjectVertexPoint);
-    case OBJECT_VERTEX_SCREEN:
-      return sizeof(ObjectVertexScreen);
-    default:
-      return 0;
-  }
-}
-
-DWORD ObjectVertexFormat(DWORD dwKind) {
-  switch (dwKind) {
-    case OBJECT_VERTEX_LIT:
-      return 0x1D2;
-    case OBJECT_VERTEX_LIT2:
-      return 0x2D2;
-    case OBJECT_VERTEX_POINT:
-      return 0x042;
-    case OBJECT_VERTEX_SCREEN:
-      return 0x142;
-    default:
-      return 0;
-  }
-}
-
 C3DObject::C3DObject(SharedInfos* pSharedInfos) {
   m_pSharedInfos = pSharedInfos;
   m_matLocal = Matrix{};
@@ -196,11 +166,11 @@ HRESULT C3DObject::Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexCou
   }
   int type;
   if (m_dwCreateFlags & OBJECT_INDEX16)
-    type = 1;
+    type = INDEX_TYPE_16;
   else if (m_dwCreateFlags & OBJECT_INDEX32)
-    type = 2;
+    type = INDEX_TYPE_32;
   else
-    type = nIndexCount <= 0xFFFF ? 1 : 2;
+    type = nIndexCount <= 0xFFFF ? INDEX_TYPE_16 : INDEX_TYPE_32;
   m_pObjectIndex = engine->CreateObjectIndex(nIndexCount, type);
   if (!m_pObjectIndex) return K_FAIL;
   return m_pObjectIndex->CreateGroups((int)nGroupCount, (int)nIndexCount) < 0 ? K_FAIL : K_OK;
@@ -357,17 +327,17 @@ HRESULT C3DObject::LoadFromRaw(C3DObjectRaw* pRaw, PFN_GETRESSTATIC pfStatic, PF
   for (DWORD g = 0; g < d.m_nGroupCount; ++g) {
     const ObjectGroupRecord& r = d.m_pGroups[g];
     int cull = r.iCullMode;
-    if (m_dwRenderFlags & 0x40)
+    if (m_dwRenderFlags & OBJECT_RENDER_CULL_NONE)
       cull = eCullNone;
-    else if (m_dwRenderFlags & 0x80)
+    else if (m_dwRenderFlags & OBJECT_RENDER_CULL_CCW)
       cull = eCullCCW;
-    else if (m_dwRenderFlags & 0x100)
+    else if (m_dwRenderFlags & OBJECT_RENDER_CULL_CW)
       cull = eCullCW;
     SetGroup((int)g, r.iBaseVertex, r.iVertexCount, r.iStartIndex, r.iIndexCount, r.iPrimitiveCount,
              r.iPrimitiveType, cull, r.iId);
     m_pMaterials[g] = d.m_pMaterials[g];
 
-    if (!d.m_pTextureNames || !(m_dwRenderFlags & 0x1800)) continue;
+    if (!d.m_pTextureNames || !(m_dwRenderFlags & OBJECT_RENDER_TEXTURES)) continue;
     char narrow[MODEL_NAME_SIZE];
     memcpy(narrow, d.m_pTextureNames[g], MODEL_NAME_SIZE);
     narrow[MODEL_NAME_SIZE - 1] = 0;
@@ -576,6 +546,19 @@ void WidenUV(Vec2* mn, Vec2* mx, const Vec2& p) {
   mx->y = p.y > mx->y ? p.y : mx->y;
 }
 
+// The end of both box queries: the corners carried through the current matrix when asked,
+// handed out, and the mesh unlocked.
+HRESULT FinishBounds(C3DObject* obj, Vec3 mn, Vec3 mx, bool bTransformed, Vec3* pMin, Vec3* pMax) {
+  if (bTransformed) {
+    C3DMath* math = obj->m_pSharedInfos->m_p3DMath;
+    math->Vec3TransformCoord(&mn, &mn, obj->m_pMatrix);
+    math->Vec3TransformCoord(&mx, &mx, obj->m_pMatrix);
+  }
+  if (pMin) *pMin = mn;
+  if (pMax) *pMax = mx;
+  return obj->Unlock(false);
+}
+
 }  // namespace
 
 HRESULT C3DObject::GetBoundingBox(Vec3* pMin, Vec3* pMax, bool bTransformed) {
@@ -589,14 +572,7 @@ HRESULT C3DObject::GetBoundingBox(Vec3* pMin, Vec3* pMax, bool bTransformed) {
     else
       Widen(&mn, &mx, p);
   }
-  if (bTransformed) {
-    C3DMath* math = m_pSharedInfos->m_p3DMath;
-    math->Vec3TransformCoord(&mn, &mn, m_pMatrix);
-    math->Vec3TransformCoord(&mx, &mx, m_pMatrix);
-  }
-  if (pMin) *pMin = mn;
-  if (pMax) *pMax = mx;
-  return Unlock(false);
+  return FinishBounds(this, mn, mx, bTransformed, pMin, pMax);
 }
 
 HRESULT C3DObject::GetGroupBoundingBox(int iPosition, Vec3* pMin, Vec3* pMax, bool bTransformed) {
@@ -614,14 +590,7 @@ HRESULT C3DObject::GetGroupBoundingBox(int iPosition, Vec3* pMin, Vec3* pMax, bo
       Widen(&mn, &mx, p);
     first = false;
   });
-  if (bTransformed) {
-    C3DMath* math = m_pSharedInfos->m_p3DMath;
-    math->Vec3TransformCoord(&mn, &mn, m_pMatrix);
-    math->Vec3TransformCoord(&mx, &mx, m_pMatrix);
-  }
-  if (pMin) *pMin = mn;
-  if (pMax) *pMax = mx;
-  return Unlock(false);
+  return FinishBounds(this, mn, mx, bTransformed, pMin, pMax);
 }
 
 namespace {

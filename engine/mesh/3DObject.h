@@ -25,7 +25,41 @@ struct ObjectGroupRecord;
 #define OBJECT_SMOOTH_NORMALS 0x4000u
 #define OBJECT_INDEX16 0x8000u
 #define OBJECT_INDEX32 0x10000u
+// The one bit of both flag words: Init copies it from the render flags into the creation
+// flags. A dynamic mesh changes every frame, so the OpenGL back end compiles no display lists
+// for it, and both back ends draw it in the object colour (m_dwColor) instead of its vertex
+// colours.
 #define OBJECT_DYNAMIC 0x20000u
+
+// Render flags (m_dwRenderFlags); OBJECT_DYNAMIC is one of them. A flag that names an engine
+// switch takes effect only while the switch in SharedInfos is on.
+#define OBJECT_RENDER_LIT_BY_SCENE 0x01u  // scene lights 0 and 1, each while enabled
+#define OBJECT_RENDER_LIGHTING 0x02u
+#define OBJECT_RENDER_FOG 0x04u
+#define OBJECT_RENDER_ALPHA_BLEND 0x08u  // source-alpha blending and the alpha test
+#define OBJECT_RENDER_SPECULAR 0x10u
+#define OBJECT_RENDER_MATERIAL 0x20u  // each group's material, fed by the vertex colours
+// The cull mode that loads, merges and primitives force on every group, tested in the order
+// each of them gives.
+#define OBJECT_RENDER_CULL_NONE 0x40u
+#define OBJECT_RENDER_CULL_CCW 0x80u
+#define OBJECT_RENDER_CULL_CW 0x100u
+#define OBJECT_RENDER_APPLY_STATE 0x400u  // replay the recorded render state at the start of Render
+#define OBJECT_RENDER_TEXTURE0 0x800u     // each group's stage-0 texture
+#define OBJECT_RENDER_TEXTURE1 0x1000u    // each group's stage-1 texture
+#define OBJECT_RENDER_TEXTURES (OBJECT_RENDER_TEXTURE0 | OBJECT_RENDER_TEXTURE1)
+#define OBJECT_RENDER_ALPHA_TEST 0x2000u  // Direct3D records the alpha test in the state block
+#define OBJECT_RENDER_WIREFRAME 0x4000u
+#define OBJECT_RENDER_DEPTH_TEST 0x8000u
+#define OBJECT_RENDER_DEPTH_WRITE 0x10000u
+
+// The words of the interface quads and font strings: dynamic screen meshes with 16-bit
+// indices (0x28010), blended, lit by the scene through their material, textured at stage 0
+// and drawn from their recorded state (0x20C29).
+#define OBJECT_QUAD_CREATE_FLAGS (OBJECT_VERTEX_SCREEN | OBJECT_INDEX16 | OBJECT_DYNAMIC)
+#define OBJECT_QUAD_RENDER_FLAGS                                                                           \
+  (OBJECT_RENDER_LIT_BY_SCENE | OBJECT_RENDER_ALPHA_BLEND | OBJECT_RENDER_MATERIAL | OBJECT_RENDER_APPLY_STATE | \
+   OBJECT_RENDER_TEXTURE0 | OBJECT_DYNAMIC)
 
 // The vertex layouts of the kinds, as the back ends store them: every field is 32 bits.
 struct ObjectVertexLit {
@@ -82,6 +116,10 @@ struct RayHit {
   int iVertex[3];
 };
 
+// The virtual operations stand in the order of the mesh interface's slot table, the empty
+// Reserved* slots included, so every operation keeps the slot number it is known by and the
+// back ends' own operations start at slot 105: a reserved slot may be filled, never removed
+// or moved.
 class C3DObject : public C3DTransform {
  public:
   // Matrix zeroed and no current matrix until Init.
@@ -118,9 +156,11 @@ class C3DObject : public C3DTransform {
   virtual void Reserved30() {}
   virtual void Reserved31() {}
   virtual void Reserved32() {}
-  // The index object's data and element size.
+  // Despite its name, the index data itself (the index object's), with the element size (2
+  // or 4) through the argument.
   virtual void* GetIndexStride(BYTE* pbyIndexSize);
-  // Null and stride 0 here; back ends return their vertex storage and its stride.
+  // Despite its name, the back end's vertex storage itself, with the stride through the
+  // argument; null and 0 here.
   virtual void* GetVertexStride(DWORD* pdwStride);
   // Counts, group arrays and a new index object; back ends then make the vertex storage.
   virtual HRESULT Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexCount);
@@ -194,7 +234,8 @@ class C3DObject : public C3DTransform {
   virtual HRESULT MakePrimitive(DWORD dwType, const void* pParameters);
   virtual HRESULT Merge(C3DObject** ppObjects, int nCount, const WCHAR* szTextureFolder);
   virtual HRESULT MakeNormalsObject(C3DObject** ppObjects, int nCount, float fLength, DWORD dwColor);
-  // 0x80000001 here; back ends record the fixed render state of the flags.
+  // 0x80000001 here; back ends record the fixed render state of the flags (OpenGL applies it
+  // at once instead).
   virtual HRESULT RecordRenderState();
   virtual void ApplyRenderState();
   virtual HRESULT GetBoundingBox(Vec3* pMin, Vec3* pMax, bool bTransformed);
@@ -244,8 +285,3 @@ class C3DObject : public C3DTransform {
 // The vertex kind of a creation flag word: the first of 0x02, 0x04, 0x08, 0x10 that is set,
 // or 0.
 DWORD ObjectVertexKind(DWORD dwCreateFlags);
-// Bytes per vertex of a kind (40, 48, 16, 24), 0 for none.
-DWORD ObjectVertexStride(DWORD dwKind);
-// The Direct3D vertex format of a kind: 0x1D2, 0x2D2, 0x042, 0x142, 0 for none. The two-set
-// kind declares exactly its two texture sets, so no set reads past its 48-byte stride.
-DWORD ObjectVertexFormat(DWORD dwKind);

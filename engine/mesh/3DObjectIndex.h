@@ -1,12 +1,18 @@
-// The index buffer of one mesh with its group records. The renderer makes it (type 1: 16-bit
-// indices, 2: 32-bit); the back ends add the storage.
+// The index buffer of one mesh with its group records. The renderer makes it of one of the two
+// index types; the back ends add the storage.
 #pragma once
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "RootObject.h"
 
 struct SharedInfos;
+
+// Index types (m_nType, the type argument of the renderer's CreateObjectIndex).
+#define INDEX_TYPE_16 1  // WORD indices
+#define INDEX_TYPE_32 2  // DWORD indices
 
 enum {
   ePrimitiveTriangleStrip = 0,
@@ -74,8 +80,48 @@ class C3DObjectIndex : public CRootObject {
                 int iPrimitiveType, int iCullMode, int iId);
 
   SharedInfos* m_pSharedInfos;
-  int m_nType = 0;  // 1 = 16-bit indices, 2 = 32-bit
+  int m_nType = 0;  // INDEX_TYPE_16 or INDEX_TYPE_32
   ObjectGroupRecord* m_pGroups = nullptr;
   int m_nGroupCount = 0;
   int m_nIndexCount = 0;
+};
+
+// A back end's index class at one width (TIndex WORD or DWORD): it reads and writes the
+// indices in the memory the back end hands out. TBase gives that memory as IndexMemory()
+// (null while out of reach), takes its index type in its constructor and is told of every
+// write through IndicesWritten().
+template <class TBase, typename TIndex>
+class C3DObjectIndexOfWidth : public TBase {
+  static_assert(sizeof(TIndex) == 2 || sizeof(TIndex) == 4, "16- or 32-bit indices");
+
+ public:
+  explicit C3DObjectIndexOfWidth(SharedInfos* pSharedInfos)
+      : TBase(pSharedInfos, sizeof(TIndex) == 4 ? INDEX_TYPE_32 : INDEX_TYPE_16) {}
+
+  void* GetIndexData(BYTE* pbyIndexSize) override {
+    if (pbyIndexSize) *pbyIndexSize = (BYTE)sizeof(TIndex);
+    return this->IndexMemory();
+  }
+  void SetIndex(int iPosition, DWORD dwValue) override {
+    BYTE* at = At(iPosition);
+    if (!at) return;
+    const TIndex value = (TIndex)dwValue;
+    std::memcpy(at, &value, sizeof value);
+    this->IndicesWritten();
+  }
+  // 0xFFFFFFFF outside the memory.
+  DWORD GetIndex(int iPosition) override {
+    const BYTE* at = At(iPosition);
+    if (!at) return 0xFFFFFFFF;
+    TIndex value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  }
+
+ private:
+  BYTE* At(int iPosition) {
+    BYTE* memory = static_cast<BYTE*>(this->IndexMemory());
+    if (!memory || iPosition < 0 || iPosition >= this->m_nIndexCount) return nullptr;
+    return memory + (size_t)iPosition * sizeof(TIndex);
+  }
 };

@@ -1,6 +1,7 @@
 #include "mesh/3DObjectPrivate.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Log.h"
@@ -75,6 +76,171 @@ C3DObjectPrivate::~C3DObjectPrivate() = default;
 HRESULT C3DObjectPrivate::CreateMesh(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexCount) {
   return C3DObject::Create(nGroupCount, nVertexCount, nIndexCount) < 0 ? K_FAIL : K_OK;
 }
+
+int ForcedCullMode(DWORD dwRenderFlags, int iCullMode) {
+  if (dwRenderFlags & OBJECT_RENDER_CULL_NONE) return eCullNone;
+  if (dwRenderFlags & OBJECT_RENDER_CULL_CW) return eCullCW;
+  if (dwRenderFlags & OBJECT_RENDER_CULL_CCW) return eCullCCW;
+  return iCullMode;
+}
+
+// --- vertex fields ---
+
+ObjectVertexMemory C3DObjectPrivate::VertexMemory() { return ObjectVertexMemory{}; }
+
+BYTE* C3DObjectPrivate::LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) {
+  const ObjectVertexMemory memory = VertexMemory();
+  const bool open = memory.pBytes && memory.pLayout;
+  if (pdwStride) *pdwStride = open ? (DWORD)memory.pLayout->iStride : 0;
+  if (pdwCount) *pdwCount = open ? memory.nCount : 0;
+  if (pdwLayout) *pdwLayout = open ? memory.dwLayout : 0;
+  return open ? memory.pBytes : nullptr;
+}
+
+BYTE* C3DObjectPrivate::VertexField(const ObjectVertexMemory& memory, int i, int iOffset) const {
+  if (!memory.pBytes || !memory.pLayout || iOffset < 0 || i < 0 || (DWORD)i >= memory.nCount) return nullptr;
+  return memory.pBytes + (size_t)i * (size_t)memory.pLayout->iStride + (size_t)iOffset;
+}
+
+namespace {
+
+bool FlipsColourAndV(const ObjectVertexMemory& memory) { return memory.dwLayout == VERTEX_MEMORY_RGBA_FLIP_V; }
+
+void PutBytes(BYTE* at, const void* pData, size_t size) {
+  if (at) memcpy(at, pData, size);
+}
+
+// Copies a field out, or zeros when it is not there.
+void TakeBytes(const BYTE* at, void* pData, size_t size) {
+  if (at)
+    memcpy(pData, at, size);
+  else
+    memset(pData, 0, size);
+}
+
+void PutUV(BYTE* at, const Vec2& uv, bool flip) {
+  const Vec2 stored = {uv.x, flip ? 1.0f - uv.y : uv.y};
+  PutBytes(at, &stored, sizeof stored);
+}
+
+Vec2 TakeUV(const BYTE* at, bool flip) {
+  Vec2 uv;
+  TakeBytes(at, &uv, sizeof uv);
+  if (at && flip) uv.y = 1.0f - uv.y;
+  return uv;
+}
+
+void PutDiffuse(BYTE* at, DWORD dwDiffuse, bool flip) {
+  const DWORD stored = flip ? SwapRedBlue(dwDiffuse) : dwDiffuse;
+  PutBytes(at, &stored, sizeof stored);
+}
+
+DWORD TakeDiffuse(const BYTE* at, bool flip) {
+  DWORD stored;
+  TakeBytes(at, &stored, sizeof stored);
+  return flip ? SwapRedBlue(stored) : stored;
+}
+
+}  // namespace
+
+void C3DObjectPrivate::SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx,
+                                 float ny, float nz, DWORD dwSpecular) {
+  const ObjectVertexMemory memory = VertexMemory();
+  // One check for the whole vertex: every field of the kind lies inside its stride.
+  BYTE* vertex = VertexField(memory, i, 0);
+  if (!vertex) return;
+  const ObjectVertexLayout& layout = *memory.pLayout;
+  const bool flip = FlipsColourAndV(memory);
+  const Vec3 position = {x, y, z}, normal = {nx, ny, nz};
+  const Vec2 uv = {u, v};
+  PutBytes(vertex + layout.iPosition, &position, sizeof position);
+  PutDiffuse(vertex + layout.iDiffuse, dwDiffuse, flip);
+  if (layout.iUV >= 0) PutUV(vertex + layout.iUV, uv, flip);
+  // The one pair given fills both sets of the two-set kind.
+  if (layout.iUV2 >= 0) PutUV(vertex + layout.iUV2, uv, flip);
+  if (layout.iNormal >= 0) PutBytes(vertex + layout.iNormal, &normal, sizeof normal);
+  if (layout.iSpecular >= 0) PutBytes(vertex + layout.iSpecular, &dwSpecular, sizeof dwSpecular);
+}
+
+void C3DObjectPrivate::SetVertexPosition(int i, const Vec3* pPosition) {
+  const ObjectVertexMemory memory = VertexMemory();
+  if (pPosition && memory.pLayout) PutBytes(VertexField(memory, i, memory.pLayout->iPosition), pPosition, sizeof(Vec3));
+}
+
+void C3DObjectPrivate::SetVertexUV(int i, const Vec2* pUV) {
+  const ObjectVertexMemory memory = VertexMemory();
+  if (pUV && memory.pLayout) PutUV(VertexField(memory, i, memory.pLayout->iUV), *pUV, FlipsColourAndV(memory));
+}
+
+void C3DObjectPrivate::SetVertexUV2(int i, const Vec2* pUV) {
+  const ObjectVertexMemory memory = VertexMemory();
+  if (pUV && memory.pLayout) PutUV(VertexField(memory, i, memory.pLayout->iUV2), *pUV, FlipsColourAndV(memory));
+}
+
+void C3DObjectPrivate::SetVertexNormal(int i, const Vec3* pNormal) {
+  const ObjectVertexMemory memory = VertexMemory();
+  if (pNormal && memory.pLayout) PutBytes(VertexField(memory, i, memory.pLayout->iNormal), pNormal, sizeof(Vec3));
+}
+
+void C3DObjectPrivate::SetVertexDiffuse(int i, DWORD dwDiffuse) {
+  const ObjectVertexMemory memory = VertexMemory();
+  if (memory.pLayout) PutDiffuse(VertexField(memory, i, memory.pLayout->iDiffuse), dwDiffuse, FlipsColourAndV(memory));
+}
+
+void C3DObjectPrivate::SetVertexSpecular(int i, DWORD dwSpecular) {
+  const ObjectVertexMemory memory = VertexMemory();
+  if (memory.pLayout) PutBytes(VertexField(memory, i, memory.pLayout->iSpecular), &dwSpecular, sizeof dwSpecular);
+}
+
+void C3DObjectPrivate::GetVertex(int i, Vec3* pPosition, DWORD* pdwDiffuse, Vec2* pUV, Vec3* pNormal,
+                                 DWORD* pdwSpecular) {
+  if (pPosition) GetVertexPosition(pPosition, i);
+  if (pdwDiffuse) *pdwDiffuse = GetVertexDiffuse(i);
+  if (pUV) GetVertexUV(pUV, i);
+  if (pNormal) GetVertexNormal(pNormal, i);
+  if (pdwSpecular) *pdwSpecular = GetVertexSpecular(i);
+}
+
+Vec3* C3DObjectPrivate::GetVertexPosition(Vec3* pOut, int i) {
+  const ObjectVertexMemory memory = VertexMemory();
+  if (pOut) TakeBytes(memory.pLayout ? VertexField(memory, i, memory.pLayout->iPosition) : nullptr, pOut, sizeof(Vec3));
+  return pOut;
+}
+
+Vec2* C3DObjectPrivate::GetVertexUV(Vec2* pOut, int i) {
+  const ObjectVertexMemory memory = VertexMemory();
+  if (pOut)
+    *pOut = TakeUV(memory.pLayout ? VertexField(memory, i, memory.pLayout->iUV) : nullptr, FlipsColourAndV(memory));
+  return pOut;
+}
+
+Vec2* C3DObjectPrivate::GetVertexUV2(Vec2* pOut, int i) {
+  const ObjectVertexMemory memory = VertexMemory();
+  if (pOut)
+    *pOut = TakeUV(memory.pLayout ? VertexField(memory, i, memory.pLayout->iUV2) : nullptr, FlipsColourAndV(memory));
+  return pOut;
+}
+
+Vec3* C3DObjectPrivate::GetVertexNormal(Vec3* pOut, int i) {
+  const ObjectVertexMemory memory = VertexMemory();
+  if (pOut) TakeBytes(memory.pLayout ? VertexField(memory, i, memory.pLayout->iNormal) : nullptr, pOut, sizeof(Vec3));
+  return pOut;
+}
+
+DWORD C3DObjectPrivate::GetVertexDiffuse(int i) {
+  const ObjectVertexMemory memory = VertexMemory();
+  return TakeDiffuse(memory.pLayout ? VertexField(memory, i, memory.pLayout->iDiffuse) : nullptr,
+                     FlipsColourAndV(memory));
+}
+
+DWORD C3DObjectPrivate::GetVertexSpecular(int i) {
+  const ObjectVertexMemory memory = VertexMemory();
+  DWORD specular;
+  TakeBytes(memory.pLayout ? VertexField(memory, i, memory.pLayout->iSpecular) : nullptr, &specular, sizeof specular);
+  return specular;
+}
+
+// --- textures ---
 
 HRESULT C3DObjectPrivate::SetTexture(C3DTexture* pTexture, int iStage) {
   for (DWORD g = 0; g < m_nGroupCount; ++g) SetGroupTexture(pTexture, (int)g, iStage);
@@ -394,14 +560,8 @@ HRESULT C3DObjectPrivate::Merge(C3DObject** ppObjects, int nCount, const WCHAR* 
     if (!src) continue;
     for (DWORD g = 0; src->m_pObjectIndex && g < src->m_nGroupCount; ++g) {
       const ObjectGroupRecord rec = *src->m_pObjectIndex->GetGroupRecord((int)g);
-      int cull = rec.iCullMode;
       // Not the order LoadFromRaw tests them in.
-      if (src->m_dwRenderFlags & 0x40)
-        cull = eCullNone;
-      else if (src->m_dwRenderFlags & 0x100)
-        cull = eCullCW;
-      else if (src->m_dwRenderFlags & 0x80)
-        cull = eCullCCW;
+      const int cull = ForcedCullMode(src->m_dwRenderFlags, rec.iCullMode);
       SetGroup(nextGroup, rec.iBaseVertex + vertexBase, rec.iVertexCount, rec.iStartIndex + indexBase,
                rec.iIndexCount, rec.iPrimitiveCount, rec.iPrimitiveType, cull, -1);
       for (int stage = 0; stage < 2; ++stage) {

@@ -35,14 +35,6 @@ bool TooManyVertices(uint64_t a, uint64_t b) {
   return TooManyVertices(a) || TooManyVertices(b) || TooManyVertices(a * b);
 }
 
-// Render flag 0x40 wins, then 0x100, then 0x80: not LoadFromRaw's order.
-int CullFromRenderFlags(DWORD flags) {
-  if (flags & 0x40) return eCullNone;
-  if (flags & 0x100) return eCullCW;
-  if (flags & 0x80) return eCullCCW;
-  return eCullNone;
-}
-
 // Creates the geometry and locks it; false (logged) when the mesh could not be created, so
 // nothing is written into storage that does not exist.
 bool CreateLocked(C3DObjectPrivate* obj, DWORD type, DWORD groups, DWORD vertices, DWORD indices) {
@@ -117,7 +109,7 @@ HRESULT BuildSphere(C3DObjectPrivate* obj, DWORD type, const PrimitiveSpherePara
     obj->SetVertex(bottom + (int)j, 0.0f, -r, 0.0f, p.dwDiffuse, (float)j / fn, 1.0f, 0.0f, -1.0f, 0.0f, p.dwSpecular);
 
   obj->SetGroup(0, 0, (int)vertexCount, 0, (int)(3 * triangleCount), (int)triangleCount, ePrimitiveTriangleList,
-                CullFromRenderFlags(obj->m_dwRenderFlags), -1);
+                ForcedCullMode(obj->m_dwRenderFlags, eCullNone), -1);
   obj->Unlock(true);
   return K_OK;
 }
@@ -158,7 +150,7 @@ HRESULT BuildCone(C3DObjectPrivate* obj, const PrimitiveConeParams& p) {
       obj->SetVertex((int)k, s, -h / 2.0f, c, p.dwDiffuse, u, v, nx, ny, nz, p.dwSpecular);
   }
   obj->SetGroup(0, 0, (int)count, 0, (int)count, (int)n, ePrimitiveTriangleFan,
-                CullFromRenderFlags(obj->m_dwRenderFlags), -1);
+                ForcedCullMode(obj->m_dwRenderFlags, eCullNone), -1);
   obj->Unlock(true);
   return K_OK;
 }
@@ -199,7 +191,7 @@ HRESULT BuildGrid(C3DObjectPrivate* obj, const PrimitiveGridParams& p) {
     }
   }
   obj->SetGroup(0, 0, (int)vertexCount, 0, (int)(3 * triangleCount), (int)triangleCount, ePrimitiveTriangleList,
-                CullFromRenderFlags(obj->m_dwRenderFlags), -1);
+                ForcedCullMode(obj->m_dwRenderFlags, eCullNone), -1);
   obj->Unlock(true);
   return K_OK;
 }
@@ -258,7 +250,7 @@ HRESULT BuildBox(C3DObjectPrivate* obj, const PrimitiveBoxParams& p) {
                      value(tex[1]), (float)nrm[0], (float)nrm[1], (float)nrm[2], p.dwSpecular);
     }
   }
-  const int cull = CullFromRenderFlags(obj->m_dwRenderFlags);
+  const int cull = ForcedCullMode(obj->m_dwRenderFlags, eCullNone);
   for (int f = 0; f < 6; ++f) obj->SetGroup(f, 4 * f, 4, 4 * f, 4, 2, ePrimitiveTriangleStrip, cull, -1);
   obj->Unlock(true);
   return K_OK;
@@ -345,7 +337,7 @@ HRESULT BuildRing(C3DObjectPrivate* obj, PrimitiveRingParams p) {
     }
   }
   obj->SetGroup(0, 0, (int)count, 0, (int)count, (int)(2 * n - 2), ePrimitiveTriangleStrip,
-                CullFromRenderFlags(obj->m_dwRenderFlags), -1);
+                ForcedCullMode(obj->m_dwRenderFlags, eCullNone), -1);
   obj->Unlock(true);
   return K_OK;
 }
@@ -405,7 +397,7 @@ HRESULT BuildDisc(C3DObjectPrivate* obj, const PrimitiveDiscParams& p) {
     }
   }
   obj->SetGroup(0, 0, (int)vertexCount, 0, (int)(3 * triangleCount), (int)triangleCount, ePrimitiveTriangleList,
-                CullFromRenderFlags(obj->m_dwRenderFlags), -1);
+                ForcedCullMode(obj->m_dwRenderFlags, eCullNone), -1);
   obj->Unlock(true);
   return K_OK;
 }

@@ -246,7 +246,7 @@ HRESULT C3DEngine::ReleaseListedObject(C3DObject* pObject) {
 }
 
 HRESULT C3DEngine::ReleaseListedObjectIndex(C3DObjectIndex* pIndex) {
-  if (!pIndex || (pIndex->m_nType != 1 && pIndex->m_nType != 2)) return K_FAIL;
+  if (!pIndex || (pIndex->m_nType != INDEX_TYPE_16 && pIndex->m_nType != INDEX_TYPE_32)) return K_FAIL;
   if (m_plistObjectsIndex.Remove(pIndex) < 0) return K_OK;
   HRESULT hr = pIndex->Release();
   delete pIndex;

@@ -357,9 +357,9 @@ HRESULT C3DEngineDX81::ReleaseObject(C3DObject* pObject) { return ReleaseListedO
 
 C3DObjectIndex* C3DEngineDX81::CreateObjectIndex(DWORD, int iType) {
   C3DObjectIndex* index = nullptr;
-  if (iType == 1)
+  if (iType == INDEX_TYPE_16)
     index = new (std::nothrow) C3DObjectIndex16DX81(m_pSharedInfos);
-  else if (iType == 2)
+  else if (iType == INDEX_TYPE_32)
     index = new (std::nothrow) C3DObjectIndex32DX81(m_pSharedInfos);
   else
     return nullptr;

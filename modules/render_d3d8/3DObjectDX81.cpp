@@ -45,7 +45,9 @@ D3DCULL CullModeDX81(int iCullMode) {
 }
 
 C3DObjectDX81::C3DObjectDX81(SharedInfos* pSharedInfos, DWORD dwKind)
-    : C3DObjectPrivate(pSharedInfos), m_dwKind(dwKind), m_pLayout(VertexLayoutOfKindDX81(dwKind)) {}
+    : C3DObjectPrivate(pSharedInfos),
+      m_dwKind(dwKind),
+      m_pLayout(VertexFormatDX81(dwKind) ? &ObjectVertexLayoutOf(dwKind) : nullptr) {}
 
 C3DObjectDX81::~C3DObjectDX81() {
   if (m_pVertexBuffer) m_pVertexBuffer->Release();
@@ -95,17 +97,18 @@ void C3DObjectDX81::BeginDraw(bool bStates) {
   IDirect3DDevice8* device = Device();
   const DWORD flags = m_dwRenderFlags;
   if (bStates) {
-    if (flags & 0x400) ApplyRenderState();
+    if (flags & OBJECT_RENDER_APPLY_STATE) ApplyRenderState();
     const SharedInfos* si = m_pSharedInfos;
-    const bool alpha = (flags & 0x08) && si->m_alphaSwitch.byCurrent;
-    device->SetRenderState(D3DRS_ZENABLE, (flags & 0x8000) ? TRUE : FALSE);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, (flags & 0x10000) && si->m_depthWriteSwitch.byCurrent);
-    device->SetRenderState(D3DRS_FOGENABLE, (flags & 0x04) && si->m_fog.bEnable);
+    const bool alpha = (flags & OBJECT_RENDER_ALPHA_BLEND) && si->m_alphaSwitch.byCurrent;
+    device->SetRenderState(D3DRS_ZENABLE, (flags & OBJECT_RENDER_DEPTH_TEST) ? TRUE : FALSE);
+    device->SetRenderState(D3DRS_ZWRITEENABLE,
+                           (flags & OBJECT_RENDER_DEPTH_WRITE) && si->m_depthWriteSwitch.byCurrent);
+    device->SetRenderState(D3DRS_FOGENABLE, (flags & OBJECT_RENDER_FOG) && si->m_fog.bEnable);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, alpha);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, alpha);
-    device->SetRenderState(D3DRS_SPECULARENABLE, (flags & 0x10) && si->m_specularSwitch.byCurrent);
-    device->SetRenderState(D3DRS_FILLMODE,
-                           ((flags & 0x4000) || si->m_bWireframe) ? D3DFILL_WIREFRAME : D3DFILL_SOLID);
+    device->SetRenderState(D3DRS_SPECULARENABLE, (flags & OBJECT_RENDER_SPECULAR) && si->m_specularSwitch.byCurrent);
+    device->SetRenderState(D3DRS_FILLMODE, ((flags & OBJECT_RENDER_WIREFRAME) || si->m_bWireframe) ? D3DFILL_WIREFRAME
+                                                                                                 : D3DFILL_SOLID);
     if (m_dwKind == OBJECT_VERTEX_POINT) device->SetRenderState(D3DRS_POINTSIZE, FloatBits(m_fPointSize));
   }
   ApplyTransform();
@@ -123,7 +126,7 @@ void C3DObjectDX81::ApplyGroupMaterial(int g) {
   const DWORD flags = m_dwRenderFlags;
   device->SetTexture(0, nullptr);
   const bool inRange = g >= 0 && (DWORD)g < m_nGroupCount;
-  if ((flags & 0x20) && inRange && m_pMaterials) {
+  if ((flags & OBJECT_RENDER_MATERIAL) && inRange && m_pMaterials) {
     const C3DObjectMaterial& m = m_pMaterials[g];
     D3DMATERIAL8 material;
     material.Diffuse = ColorValue(m.fDiffuse);
@@ -135,8 +138,8 @@ void C3DObjectDX81::ApplyGroupMaterial(int g) {
   }
   if (!inRange || !m_pGroupTextures) return;
   // A group without a texture keeps the stage unbound.
-  if ((flags & 0x800) && m_pGroupTextures[g][0]) m_pGroupTextures[g][0]->Apply(flags, 0);
-  if ((flags & 0x1000) && m_pGroupTextures[g][1]) m_pGroupTextures[g][1]->Apply(flags, 1);
+  if ((flags & OBJECT_RENDER_TEXTURE0) && m_pGroupTextures[g][0]) m_pGroupTextures[g][0]->Apply(flags, 0);
+  if ((flags & OBJECT_RENDER_TEXTURE1) && m_pGroupTextures[g][1]) m_pGroupTextures[g][1]->Apply(flags, 1);
 }
 
 HRESULT C3DObjectDX81::DrawGroup(const ObjectGroupRecord* r) {
@@ -212,12 +215,10 @@ HRESULT C3DObjectDX81::DrawPrimitives(DWORD, int iFirstVertex, int nPrimitiveCou
   return device->DrawPrimitive(type, (UINT)iFirstVertex, (UINT)nPrimitiveCount);
 }
 
-HRESULT C3DObjectDX81::RecordRenderState() {
-  IDirect3DDevice8* device = Device();
-  if (!device) return K_FAIL;
-  const SharedInfos* si = m_pSharedInfos;
-  const DWORD flags = m_dwRenderFlags;
-  if (m_dwStateBlock == 0) device->BeginStateBlock();
+namespace {
+
+// Both stages without texture, operation or light, reading the current colour, wrapping.
+void ResetTextureStages(IDirect3DDevice8* device) {
   for (DWORD stage = 0; stage < 2; ++stage) {
     device->SetTexture(stage, nullptr);
     device->LightEnable(stage, FALSE);
@@ -231,10 +232,15 @@ HRESULT C3DObjectDX81::RecordRenderState() {
     device->SetTextureStageState(stage, D3DTSS_ADDRESSW, D3DTADDRESS_WRAP);
     device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, 0);
   }
+}
+
+// Stage 0 modulates the texture by the vertex colour; a dynamic mesh modulates the object
+// colour (the texture factor) by the texture, or by the vertex colour when untextured.
+void ModulateStageZero(IDirect3DDevice8* device, DWORD flags) {
   DWORD arg1 = D3DTA_TEXTURE, arg2 = D3DTA_DIFFUSE;
-  if (flags & 0x20000) {
+  if (flags & OBJECT_DYNAMIC) {
     arg1 = D3DTA_TFACTOR;
-    arg2 = (flags & 0x800) ? D3DTA_TEXTURE : D3DTA_DIFFUSE;
+    arg2 = (flags & OBJECT_RENDER_TEXTURE0) ? D3DTA_TEXTURE : D3DTA_DIFFUSE;
   }
   device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
@@ -244,17 +250,23 @@ HRESULT C3DObjectDX81::RecordRenderState() {
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, arg1);
   device->SetTextureStageState(0, D3DTSS_COLORARG2, arg2);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG2, arg2);
+}
 
-  device->LightEnable(0, (flags & 0x01) && si->m_light[0].bEnable);
-  device->LightEnable(1, (flags & 0x01) && si->m_light[1].bEnable);
+void EnableSceneLights(IDirect3DDevice8* device, DWORD flags, const SharedInfos* si) {
+  device->LightEnable(0, (flags & OBJECT_RENDER_LIT_BY_SCENE) && si->m_light[0].bEnable);
+  device->LightEnable(1, (flags & OBJECT_RENDER_LIT_BY_SCENE) && si->m_light[1].bEnable);
   device->LightEnable(2, FALSE);
+}
 
-  device->SetRenderState(D3DRS_FOGENABLE, (flags & 0x04) && si->m_fog.bEnable);
-  device->SetRenderState(D3DRS_LIGHTING, (flags & 0x02) && si->m_lightingSwitch.byCurrent);
-  device->SetRenderState(D3DRS_SPECULARENABLE, (flags & 0x10) && si->m_specularSwitch.byCurrent);
-  device->SetRenderState(D3DRS_ZENABLE, (flags & 0x8000) ? TRUE : FALSE);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, (flags & 0x10000) ? TRUE : FALSE);
-  device->SetRenderState(D3DRS_TEXTUREFACTOR, m_dwColor);
+// Fog, lighting, specular and depth of the flags, source-alpha blending, and every other
+// state the meshes draw with.
+void SetFixedRenderStates(IDirect3DDevice8* device, DWORD flags, const SharedInfos* si, DWORD dwColor) {
+  device->SetRenderState(D3DRS_FOGENABLE, (flags & OBJECT_RENDER_FOG) && si->m_fog.bEnable);
+  device->SetRenderState(D3DRS_LIGHTING, (flags & OBJECT_RENDER_LIGHTING) && si->m_lightingSwitch.byCurrent);
+  device->SetRenderState(D3DRS_SPECULARENABLE, (flags & OBJECT_RENDER_SPECULAR) && si->m_specularSwitch.byCurrent);
+  device->SetRenderState(D3DRS_ZENABLE, (flags & OBJECT_RENDER_DEPTH_TEST) ? TRUE : FALSE);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, (flags & OBJECT_RENDER_DEPTH_WRITE) ? TRUE : FALSE);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, dwColor);
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   device->SetRenderState(D3DRS_ALPHAREF, 1);
@@ -268,8 +280,12 @@ HRESULT C3DObjectDX81::RecordRenderState() {
   device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
   device->SetRenderState(D3DRS_DITHERENABLE, FALSE);
   device->SetRenderState(D3DRS_LOCALVIEWER, FALSE);
+}
 
-  if (flags & 0x20) {
+// With the material flag the vertex colours feed the material, else every source is the
+// specular colour.
+void SetMaterialSources(IDirect3DDevice8* device, DWORD flags) {
+  if (flags & OBJECT_RENDER_MATERIAL) {
     device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
     device->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2);
     device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
@@ -280,33 +296,51 @@ HRESULT C3DObjectDX81::RecordRenderState() {
       device->SetRenderState(state, D3DMCS_COLOR2);
   }
   device->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+}
 
-  if (flags & 0x2000) {
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    device->SetRenderState(D3DRS_ALPHAREF, 1);
-    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-  }
+void EnableAlphaTest(IDirect3DDevice8* device) {
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHAREF, 1);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+}
 
-  if (m_dwKind == OBJECT_VERTEX_POINT) {
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
-    device->SetRenderState(D3DRS_POINTSIZE, FloatBits(si->m_fPointSpriteMaxSize));
-    device->SetRenderState(D3DRS_POINTSIZE_MIN, FloatBits(0.0f));
-    device->SetRenderState(D3DRS_POINTSIZE_MAX, FloatBits(100.0f));
-    device->SetRenderState(D3DRS_POINTSCALEENABLE, FALSE);
-    device->SetRenderState(D3DRS_POINTSCALE_A, FloatBits(1.0f));
-    device->SetRenderState(D3DRS_POINTSCALE_B, FloatBits(0.0f));
-    device->SetRenderState(D3DRS_POINTSCALE_C, FloatBits(0.0f));
-  }
+// Unlit flat sprites tinted by the object colour, at the configured largest size.
+void SetPointSpriteStates(IDirect3DDevice8* device, const SharedInfos* si) {
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+  device->SetRenderState(D3DRS_POINTSIZE, FloatBits(si->m_fPointSpriteMaxSize));
+  device->SetRenderState(D3DRS_POINTSIZE_MIN, FloatBits(0.0f));
+  device->SetRenderState(D3DRS_POINTSIZE_MAX, FloatBits(100.0f));
+  device->SetRenderState(D3DRS_POINTSCALEENABLE, FALSE);
+  device->SetRenderState(D3DRS_POINTSCALE_A, FloatBits(1.0f));
+  device->SetRenderState(D3DRS_POINTSCALE_B, FloatBits(0.0f));
+  device->SetRenderState(D3DRS_POINTSCALE_C, FloatBits(0.0f));
+}
 
+}  // namespace
+
+HRESULT C3DObjectDX81::RecordRenderState() {
+  IDirect3DDevice8* device = Device();
+  if (!device) return K_FAIL;
+  const SharedInfos* si = m_pSharedInfos;
+  const DWORD flags = m_dwRenderFlags;
+  // A block already recorded is captured again in place; a new one is recorded from here.
+  if (m_dwStateBlock == 0) device->BeginStateBlock();
+  ResetTextureStages(device);
+  ModulateStageZero(device, flags);
+  EnableSceneLights(device, flags, si);
+  SetFixedRenderStates(device, flags, si, m_dwColor);
+  SetMaterialSources(device, flags);
+  if (flags & OBJECT_RENDER_ALPHA_TEST) EnableAlphaTest(device);
+  if (m_dwKind == OBJECT_VERTEX_POINT) SetPointSpriteStates(device, si);
   if (m_dwStateBlock != 0) {
     device->CaptureStateBlock(m_dwStateBlock);
   } else {

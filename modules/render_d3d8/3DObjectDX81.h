@@ -9,14 +9,14 @@
 
 struct DeviceInfosDX81;
 
-// Byte offsets of the fields of one vertex of a kind; -1 for a field the kind lacks.
-struct VertexLayoutDX81 {
-  DWORD dwStride;
-  DWORD dwFVF;
-  int iPosition, iNormal, iDiffuse, iSpecular, iUV, iUV2;
-};
-// The layout of a vertex kind (OBJECT_VERTEX_*), or null for none.
-const VertexLayoutDX81* VertexLayoutOfKindDX81(DWORD dwKind);
+// The vertex formats of the kinds, whose fields lie as ObjectVertexLayoutOf gives them. The
+// two-set kind declares exactly its two texture sets, so no set reads past its 48-byte stride.
+#define FVF_OBJECT_LIT (D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1)
+#define FVF_OBJECT_LIT2 (D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2)
+#define FVF_OBJECT_POINT (D3DFVF_XYZ | D3DFVF_DIFFUSE)
+#define FVF_OBJECT_SCREEN (D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1)
+// The format of a vertex kind (OBJECT_VERTEX_*), 0 for none.
+DWORD VertexFormatDX81(DWORD dwKind);
 
 // The group's primitive type 0..5 as a D3DPRIMITIVETYPE (out of range: triangle list).
 D3DPRIMITIVETYPE PrimitiveTypeDX81(int iType);
@@ -44,27 +44,10 @@ class C3DObjectDX81 : public C3DObjectPrivate {
   HRESULT Restore() override;
   HRESULT Invalidate() override;
 
-  // The storage shared by the four kinds, driven by the kind's layout.
+  // The vertex buffer itself (not locked memory) and the kind's stride.
   void* GetVertexStride(DWORD* pdwStride) override;
   HRESULT Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexCount) override;
   HRESULT Lock() override;
-  void SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx, float ny, float nz,
-                 DWORD dwSpecular) override;
-  void SetVertexPosition(int i, const Vec3* pPosition) override;
-  void SetVertexUV(int i, const Vec2* pUV) override;
-  void SetVertexUV2(int i, const Vec2* pUV) override;
-  void SetVertexNormal(int i, const Vec3* pNormal) override;
-  void SetVertexDiffuse(int i, DWORD dwDiffuse) override;
-  void SetVertexSpecular(int i, DWORD dwSpecular) override;
-  void GetVertex(int i, Vec3* pPosition, DWORD* pdwDiffuse, Vec2* pUV, Vec3* pNormal, DWORD* pdwSpecular) override;
-  Vec3* GetVertexPosition(Vec3* pOut, int i) override;
-  Vec2* GetVertexUV(Vec2* pOut, int i) override;
-  Vec2* GetVertexUV2(Vec2* pOut, int i) override;
-  Vec3* GetVertexNormal(Vec3* pOut, int i) override;
-  DWORD GetVertexDiffuse(int i) override;
-  DWORD GetVertexSpecular(int i) override;
-  // The locked buffer in the plain layout while the buffer is locked, else null.
-  BYTE* LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) override;
 
   IDirect3DVertexBuffer8* m_pVertexBuffer = nullptr;
   DWORD m_dwVertexStride = 0;
@@ -75,7 +58,10 @@ class C3DObjectDX81 : public C3DObjectPrivate {
 
  protected:
   IDirect3DDevice8* Device() const;
-  // Steps 1 to 4 of a draw: recorded state, the flag render states, transform, stream.
+  // The locked buffer in the plain layout while the buffer is locked, else nothing.
+  ObjectVertexMemory VertexMemory() override;
+  // The start of every draw: with bStates the recorded state and the render states of the
+  // flags, then the transform and the vertex stream.
   void BeginDraw(bool bStates);
   // SetTexture(0, NULL), material and both group textures of record g.
   void ApplyGroupMaterial(int g);
@@ -83,11 +69,9 @@ class C3DObjectDX81 : public C3DObjectPrivate {
   HRESULT DrawGroup(const ObjectGroupRecord* pRecord);
   // The record drawn at position i (through its id), or null.
   const ObjectGroupRecord* RecordAt(int iPosition, int* pId);
-  // The address of a field of vertex i, or null outside the locked buffer or the layout.
-  BYTE* Field(int i, int iOffset) const;
 
   DWORD m_dwKind;
-  const VertexLayoutDX81* m_pLayout;
+  const ObjectVertexLayout* m_pLayout;  // null for no kind
 };
 
 class C3DObjectDX81Lit : public C3DObjectDX81 {

@@ -9,8 +9,8 @@
 #include "render_d3d8/DeviceInfosDX81.h"
 
 C3DObjectIndexDX81::C3DObjectIndexDX81(SharedInfos* pSharedInfos, int iType)
-    : C3DObjectIndex(pSharedInfos), m_dwIndexSize(iType == 2 ? 4 : 2) {
-  m_nType = iType == 2 ? 2 : 1;
+    : C3DObjectIndex(pSharedInfos), m_dwIndexSize(iType == INDEX_TYPE_32 ? 4 : 2) {
+  m_nType = iType == INDEX_TYPE_32 ? INDEX_TYPE_32 : INDEX_TYPE_16;
 }
 
 C3DObjectIndexDX81::~C3DObjectIndexDX81() {
@@ -36,11 +36,6 @@ HRESULT C3DObjectIndexDX81::Release() {
   }
   m_pLockedIndices = nullptr;
   return hr;
-}
-
-void* C3DObjectIndexDX81::GetIndexData(BYTE* pbyIndexSize) {
-  if (pbyIndexSize) *pbyIndexSize = (BYTE)m_dwIndexSize;
-  return m_pLockedIndices;
 }
 
 void C3DObjectIndexDX81::ApplyGroup(const ObjectGroupRecord* pGroup) {
@@ -70,31 +65,6 @@ void C3DObjectIndexDX81::Lock() {
   if (!m_pIndexBuffer || m_pIndexBuffer->Lock(0, 0, &m_pLockedIndices, 0) < 0) m_pLockedIndices = nullptr;
 }
 
-void C3DObjectIndexDX81::SetIndex(int iPosition, DWORD dwValue) {
-  if (!m_pLockedIndices || iPosition < 0 || iPosition >= m_nIndexCount) return;
-  BYTE* at = m_pLockedIndices + (size_t)iPosition * m_dwIndexSize;
-  if (m_dwIndexSize == 4) {
-    uint32_t v = dwValue;
-    std::memcpy(at, &v, 4);
-  } else {
-    uint16_t v = (uint16_t)dwValue;
-    std::memcpy(at, &v, 2);
-  }
-}
-
-DWORD C3DObjectIndexDX81::GetIndex(int iPosition) {
-  if (!m_pLockedIndices || iPosition < 0 || iPosition >= m_nIndexCount) return 0xFFFFFFFF;
-  const BYTE* at = m_pLockedIndices + (size_t)iPosition * m_dwIndexSize;
-  if (m_dwIndexSize == 4) {
-    uint32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-  }
-  uint16_t v;
-  std::memcpy(&v, at, 2);
-  return v;
-}
-
 void C3DObjectIndexDX81::Unlock(bool) {
   if (m_pIndexBuffer && m_pLockedIndices) m_pIndexBuffer->Unlock();
   m_pLockedIndices = nullptr;
@@ -110,9 +80,3 @@ void C3DObjectIndexDX81::GetGroup(int i, int* pBaseVertex, int* pVertexCount, in
 
 HRESULT C3DObjectIndexDX81::Restore() { return K_OK; }
 HRESULT C3DObjectIndexDX81::Invalidate() { return K_OK; }
-
-C3DObjectIndex16DX81::C3DObjectIndex16DX81(SharedInfos* pSharedInfos) : C3DObjectIndexDX81(pSharedInfos, 1) {}
-C3DObjectIndex16DX81::~C3DObjectIndex16DX81() = default;
-
-C3DObjectIndex32DX81::C3DObjectIndex32DX81(SharedInfos* pSharedInfos) : C3DObjectIndexDX81(pSharedInfos, 2) {}
-C3DObjectIndex32DX81::~C3DObjectIndex32DX81() = default;

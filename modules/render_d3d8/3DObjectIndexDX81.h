@@ -8,18 +8,16 @@
 
 class C3DObjectIndexDX81 : public C3DObjectIndex {
  public:
+  // iType INDEX_TYPE_16 or INDEX_TYPE_32.
   C3DObjectIndexDX81(SharedInfos* pSharedInfos, int iType);
   // Releases the index buffer.
   ~C3DObjectIndexDX81() override;
 
   HRESULT Create() override;
   HRESULT Release() override;
-  void* GetIndexData(BYTE* pbyIndexSize) override;
   void ApplyGroup(const ObjectGroupRecord* pGroup) override;
   HRESULT CreateGroups(int nGroupCount, int nIndexCount) override;
   void Lock() override;
-  void SetIndex(int iPosition, DWORD dwValue) override;
-  DWORD GetIndex(int iPosition) override;
   void Unlock(bool bRecordState) override;
   ObjectGroupRecord* GetGroupRecord(int i) override;
   void GetGroup(int i, int* pBaseVertex, int* pVertexCount, int* pStartIndex, int* pIndexCount,
@@ -33,17 +31,12 @@ class C3DObjectIndexDX81 : public C3DObjectIndex {
 
  protected:
   IDirect3DDevice8* Device() const;
+  // The indices between Lock and Unlock, for the leaves.
+  void* IndexMemory() const { return m_pLockedIndices; }
+  void IndicesWritten() {}
   DWORD m_dwIndexSize;  // 2 or 4
 };
 
-class C3DObjectIndex16DX81 : public C3DObjectIndexDX81 {
- public:
-  explicit C3DObjectIndex16DX81(SharedInfos* pSharedInfos);
-  ~C3DObjectIndex16DX81() override;
-};
-
-class C3DObjectIndex32DX81 : public C3DObjectIndexDX81 {
- public:
-  explicit C3DObjectIndex32DX81(SharedInfos* pSharedInfos);
-  ~C3DObjectIndex32DX81() override;
-};
+// The leaves read and write the locked buffer as D3DFMT_INDEX16 or D3DFMT_INDEX32.
+using C3DObjectIndex16DX81 = C3DObjectIndexOfWidth<C3DObjectIndexDX81, WORD>;
+using C3DObjectIndex32DX81 = C3DObjectIndexOfWidth<C3DObjectIndexDX81, DWORD>;

@@ -4,13 +4,10 @@
 
 #include "ResultCodes.h"
 #include "SharedInfos.h"
+#include "mesh/3DObject.h"
 #include "render_d3d8/DeviceInfosDX81.h"
 
 namespace {
-
-// Render flags of the mesh group being drawn.
-constexpr DWORD kRenderAlpha = 0x08u;
-constexpr DWORD kRenderObjectColour = 0x20000u;
 
 void SetStageOps(IDirect3DDevice8* d, DWORD stage, DWORD colourOp, DWORD colour0, DWORD colour1,
                  DWORD colour2, DWORD alphaOp, DWORD alpha0, DWORD alpha1, DWORD alpha2) {
@@ -128,7 +125,7 @@ HRESULT C3DTextureDX81::Apply(DWORD dwObjectRenderFlags, int iStage) {
   const DWORD stage = DWORD(iStage);
   const DWORD flags2 = m_dwTextureFlags2;
 
-  const BOOL alpha = (dwObjectRenderFlags & kRenderAlpha) && (flags2 & TEXTURE2_ALPHA_BLEND) &&
+  const BOOL alpha = (dwObjectRenderFlags & OBJECT_RENDER_ALPHA_BLEND) && (flags2 & TEXTURE2_ALPHA_BLEND) &&
                      m_pSharedInfos->m_alphaSwitch.byCurrent;
   d->SetRenderState(D3DRS_ALPHATESTENABLE, alpha);
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, alpha);
@@ -136,7 +133,7 @@ HRESULT C3DTextureDX81::Apply(DWORD dwObjectRenderFlags, int iStage) {
   if (flags2 & TEXTURE2_ADDITIVE) {
     d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
     d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    if (dwObjectRenderFlags & kRenderObjectColour) {
+    if (dwObjectRenderFlags & OBJECT_DYNAMIC) {
       // Added light fades with the object: its alpha becomes an opaque grey.
       DWORD factor = 0;
       d->GetRenderState(D3DRS_TEXTUREFACTOR, &factor);
@@ -148,7 +145,7 @@ HRESULT C3DTextureDX81::Apply(DWORD dwObjectRenderFlags, int iStage) {
     d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
   }
 
-  if (dwObjectRenderFlags & kRenderObjectColour) {
+  if (dwObjectRenderFlags & OBJECT_DYNAMIC) {
     SetStageOps(d, stage, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_TFACTOR,
                 D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_TFACTOR);
   } else if ((flags2 & TEXTURE2_REPLACE_COLOR) || !(flags2 & TEXTURE2_COMBINE)) {

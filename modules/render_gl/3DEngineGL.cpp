@@ -16,6 +16,7 @@
 #include "mesh/3DObject.h"
 #include "render_gl/3DObjectGL.h"
 #include "render_gl/3DObjectIndexGL.h"
+#include "render_gl/ColorGL.h"
 #include "render_gl/3DShaderGL.h"
 #include "render_gl/3DStencilShadowGL.h"
 #include "render_gl/3DTextureGL.h"
@@ -47,13 +48,6 @@ GLenum InitGlewContext() {
 void GreyColor(float s, float out[4]) {
   out[0] = out[1] = out[2] = s;
   out[3] = 1.0f;
-}
-
-void ArgbColor(DWORD c, float out[4]) {
-  out[0] = (float)((c >> 16) & 0xFF) / 255.0f;
-  out[1] = (float)((c >> 8) & 0xFF) / 255.0f;
-  out[2] = (float)(c & 0xFF) / 255.0f;
-  out[3] = (float)(c >> 24) / 255.0f;
 }
 
 // One channel of a palette entry for an RGBA format: the index's bits of that channel scaled
@@ -340,7 +334,7 @@ HRESULT C3DEngineGL::PointSpriteInit() {
 HRESULT C3DEngineGL::FogingInit() {
   const FogSettings& fog = m_pSharedInfos->m_fog;
   float color[4];
-  ArgbColor(fog.dwColor, color);
+  ArgbToFloats(fog.dwColor, color);
   glFogfv(GL_FOG_COLOR, color);
   glFogf(GL_FOG_START, fog.fStart);
   glFogf(GL_FOG_END, fog.fEnd);
@@ -371,7 +365,7 @@ HRESULT C3DEngineGL::EndFrame() {
 
 void C3DEngineGL::Clear() {
   float color[4];
-  ArgbColor(m_pSharedInfos->m_dwClearColor, color);
+  ArgbToFloats(m_pSharedInfos->m_dwClearColor, color);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);

@@ -13,24 +13,10 @@
 #include "render/3DTexture.h"
 #include "render/3DView.h"
 #include "render_gl/3DObjectIndexGL.h"
+#include "render_gl/ColorGL.h"
 #include "render_gl/DeviceInfosGL.h"
 
 namespace {
-
-// Render flags (m_dwRenderFlags).
-constexpr DWORD kLitByScene = 0x01;
-constexpr DWORD kLighting = 0x02;
-constexpr DWORD kFog = 0x04;
-constexpr DWORD kAlphaBlend = 0x08;
-constexpr DWORD kMaterial = 0x20;
-constexpr DWORD kApplyState = 0x400;
-constexpr DWORD kTextureStage0 = 0x800;
-constexpr DWORD kTextureStage1 = 0x1000;
-constexpr DWORD kWireframe = 0x4000;
-constexpr DWORD kDepthTest = 0x8000;
-constexpr DWORD kDepthWrite = 0x10000;
-constexpr DWORD kDynamic = 0x20000;
-
 
 float ReadFloat(const BYTE* p) {
   float f;
@@ -53,8 +39,9 @@ bool HasMultitexture(const SharedInfos* si) {
 }
 
 void ColorOf(DWORD argb) {
-  glColor4f((float)((argb >> 16) & 0xFF) / 255.0f, (float)((argb >> 8) & 0xFF) / 255.0f, (float)(argb & 0xFF) / 255.0f,
-            (float)(argb >> 24) / 255.0f);
+  float c[4];
+  ArgbToFloats(argb, c);
+  glColor4fv(c);
 }
 
 }  // namespace
@@ -95,12 +82,9 @@ void* C3DObjectGL::GetVertexStride(DWORD* pdwStride) {
   return m_pVertices;
 }
 
-BYTE* C3DObjectGL::LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) {
-  const bool kept = m_pVertices != nullptr;
-  if (pdwStride) *pdwStride = kept ? (DWORD)m_layout.iStride : 0;
-  if (pdwCount) *pdwCount = kept ? m_nVertexCount : 0;
-  if (pdwLayout) *pdwLayout = kept ? VERTEX_MEMORY_RGBA_FLIP_V : 0;
-  return m_pVertices;
+ObjectVertexMemory C3DObjectGL::VertexMemory() {
+  if (!m_pVertices) return ObjectVertexMemory{};
+  return ObjectVertexMemory{m_pVertices, m_nVertexCount, &m_layout, VERTEX_MEMORY_RGBA_FLIP_V};
 }
 
 C3DObjectIndexGL* C3DObjectGL::IndexGL() const {
@@ -108,119 +92,16 @@ C3DObjectIndexGL* C3DObjectGL::IndexGL() const {
   return static_cast<C3DObjectIndexGL*>(m_pObjectIndex);
 }
 
-// --- storage ---
-
-BYTE* C3DObjectGL::Field(int i, int iOffset) const {
-  if (!m_pVertices || iOffset < 0 || i < 0 || (DWORD)i >= m_nVertexCount) return nullptr;
-  return m_pVertices + (size_t)i * (size_t)m_layout.iStride + (size_t)iOffset;
-}
-
-void C3DObjectGL::SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx, float ny,
-                            float nz, DWORD dwSpecular) {
-  Vec3 position = {x, y, z}, normal = {nx, ny, nz};
-  Vec2 uv = {u, v};
-  SetVertexPosition(i, &position);
-  SetVertexDiffuse(i, dwDiffuse);
-  SetVertexUV(i, &uv);
-  // The one pair given fills both sets of the two-set kind.
-  SetVertexUV2(i, &uv);
-  SetVertexNormal(i, &normal);
-  SetVertexSpecular(i, dwSpecular);
-}
-
-void C3DObjectGL::SetVertexPosition(int i, const Vec3* p) {
-  if (BYTE* f = Field(i, m_layout.iPosition)) memcpy(f, p, 12);
-}
-
-void C3DObjectGL::SetVertexNormal(int i, const Vec3* p) {
-  if (BYTE* f = Field(i, m_layout.iNormal)) memcpy(f, p, 12);
-}
-
-void C3DObjectGL::SetVertexUV(int i, const Vec2* p) {
-  if (BYTE* f = Field(i, m_layout.iUV)) {
-    float uv[2] = {p->x, 1.0f - p->y};
-    memcpy(f, uv, 8);
-  }
-}
-
-void C3DObjectGL::SetVertexUV2(int i, const Vec2* p) {
-  if (BYTE* f = Field(i, m_layout.iUV2)) {
-    float uv[2] = {p->x, 1.0f - p->y};
-    memcpy(f, uv, 8);
-  }
-}
-
-void C3DObjectGL::SetVertexDiffuse(int i, DWORD c) {
-  if (BYTE* f = Field(i, m_layout.iDiffuse)) {
-    DWORD stored = SwapRedBlue(c);
-    memcpy(f, &stored, 4);
-  }
-}
-
-void C3DObjectGL::SetVertexSpecular(int i, DWORD c) {
-  if (BYTE* f = Field(i, m_layout.iSpecular)) memcpy(f, &c, 4);
-}
-
-void C3DObjectGL::GetVertex(int i, Vec3* pPosition, DWORD* pdwDiffuse, Vec2* pUV, Vec3* pNormal, DWORD* pdwSpecular) {
-  if (pPosition) GetVertexPosition(pPosition, i);
-  if (pdwDiffuse) *pdwDiffuse = GetVertexDiffuse(i);
-  if (pUV) GetVertexUV(pUV, i);
-  if (pNormal) GetVertexNormal(pNormal, i);
-  if (pdwSpecular) *pdwSpecular = GetVertexSpecular(i);
-}
-
-Vec3* C3DObjectGL::GetVertexPosition(Vec3* pOut, int i) {
-  if (const BYTE* f = Field(i, m_layout.iPosition))
-    memcpy(pOut, f, 12);
-  else
-    *pOut = Vec3{};
-  return pOut;
-}
-
-Vec3* C3DObjectGL::GetVertexNormal(Vec3* pOut, int i) {
-  if (const BYTE* f = Field(i, m_layout.iNormal))
-    memcpy(pOut, f, 12);
-  else
-    *pOut = Vec3{};
-  return pOut;
-}
-
-Vec2* C3DObjectGL::GetVertexUV(Vec2* pOut, int i) {
-  if (const BYTE* f = Field(i, m_layout.iUV))
-    *pOut = Vec2{ReadFloat(f), 1.0f - ReadFloat(f + 4)};
-  else
-    *pOut = Vec2{};
-  return pOut;
-}
-
-Vec2* C3DObjectGL::GetVertexUV2(Vec2* pOut, int i) {
-  if (const BYTE* f = Field(i, m_layout.iUV2))
-    *pOut = Vec2{ReadFloat(f), 1.0f - ReadFloat(f + 4)};
-  else
-    *pOut = Vec2{};
-  return pOut;
-}
-
-DWORD C3DObjectGL::GetVertexDiffuse(int i) {
-  const BYTE* f = Field(i, m_layout.iDiffuse);
-  return f ? SwapRedBlue(ReadDword(f)) : 0;
-}
-
-DWORD C3DObjectGL::GetVertexSpecular(int i) {
-  const BYTE* f = Field(i, m_layout.iSpecular);
-  return f ? ReadDword(f) : 0;
-}
-
 // --- state ---
 
 HRESULT C3DObjectGL::RecordRenderState() {
   const DWORD rf = m_dwRenderFlags;
   const SharedInfos* si = m_pSharedInfos;
-  if ((rf & kFog) && si->m_fog.bEnable)
+  if ((rf & OBJECT_RENDER_FOG) && si->m_fog.bEnable)
     glEnable(GL_FOG);
   else
     glDisable(GL_FOG);
-  if (rf & kAlphaBlend) {
+  if (rf & OBJECT_RENDER_ALPHA_BLEND) {
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -235,12 +116,12 @@ HRESULT C3DObjectGL::RecordRenderState() {
     glDisable(GL_POINT_SPRITE_ARB);
   }
   auto enable = [](GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); };
-  enable(GL_COLOR_MATERIAL, (rf & kMaterial) != 0);
-  enable(GL_LIGHT0, (rf & kLitByScene) && si->m_light[0].bEnable);
-  enable(GL_LIGHT1, (rf & kLitByScene) && si->m_light[1].bEnable);
-  enable(GL_LIGHTING, (rf & kLighting) != 0);
-  const bool depthWrite = (rf & kDepthWrite) && si->m_depthWriteSwitch.byCurrent;
-  if (rf & kDepthTest) {
+  enable(GL_COLOR_MATERIAL, (rf & OBJECT_RENDER_MATERIAL) != 0);
+  enable(GL_LIGHT0, (rf & OBJECT_RENDER_LIT_BY_SCENE) && si->m_light[0].bEnable);
+  enable(GL_LIGHT1, (rf & OBJECT_RENDER_LIT_BY_SCENE) && si->m_light[1].bEnable);
+  enable(GL_LIGHTING, (rf & OBJECT_RENDER_LIGHTING) != 0);
+  const bool depthWrite = (rf & OBJECT_RENDER_DEPTH_WRITE) && si->m_depthWriteSwitch.byCurrent;
+  if (rf & OBJECT_RENDER_DEPTH_TEST) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
@@ -254,7 +135,7 @@ HRESULT C3DObjectGL::RecordRenderState() {
     }
     glDepthMask(GL_TRUE);
   }
-  glPolygonMode(GL_FRONT_AND_BACK, (rf & kWireframe) || si->m_bWireframe ? GL_LINE : GL_FILL);
+  glPolygonMode(GL_FRONT_AND_BACK, (rf & OBJECT_RENDER_WIREFRAME) || si->m_bWireframe ? GL_LINE : GL_FILL);
   return K_OK;
 }
 
@@ -295,10 +176,34 @@ BYTE* C3DObjectGL::ArrayBase(int iBaseVertex) const {
   return m_pVertices + (size_t)iBaseVertex * (size_t)m_layout.iStride;
 }
 
-void C3DObjectGL::BindVertexArray(int) { glDisableClientState(GL_VERTEX_ARRAY); }
-void C3DObjectGL::BindTexCoordArray(int) { glDisableClientState(GL_TEXTURE_COORD_ARRAY); }
-void C3DObjectGL::BindNormalArray(int) { glDisableClientState(GL_NORMAL_ARRAY); }
-void C3DObjectGL::BindColorArray(int) { glDisableClientState(GL_COLOR_ARRAY); }
+void C3DObjectGL::BindVertexArray(int iBaseVertex) {
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iPosition);
+}
+
+void C3DObjectGL::BindTexCoordArray(int iBaseVertex) {
+  if (m_layout.iUV < 0) {
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    return;
+  }
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iUV);
+}
+
+void C3DObjectGL::BindNormalArray(int iBaseVertex) {
+  if (m_layout.iNormal < 0) {
+    glDisableClientState(GL_NORMAL_ARRAY);
+    return;
+  }
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glNormalPointer(GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iNormal);
+}
+
+void C3DObjectGL::BindColorArray(int iBaseVertex) {
+  glEnableClientState(GL_COLOR_ARRAY);
+  glColorPointer(4, GL_UNSIGNED_BYTE, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iDiffuse);
+}
+
 void C3DObjectGL::DrawGroupImmediate(const ObjectGroupRecord*) {}
 
 void C3DObjectGL::EmitColor(const BYTE* pVertex) const {
@@ -309,7 +214,7 @@ void C3DObjectGL::EmitColor(const BYTE* pVertex) const {
 void C3DObjectGL::EmitTexCoords(const BYTE* pVertex, int iSecondOffset) const {
   const BYTE* t0 = pVertex + m_layout.iUV;
   const BYTE* t1 = pVertex + iSecondOffset;
-  if ((m_dwRenderFlags & kTextureStage1) && HasMultitexture(m_pSharedInfos)) {
+  if ((m_dwRenderFlags & OBJECT_RENDER_TEXTURE1) && HasMultitexture(m_pSharedInfos)) {
     glMultiTexCoord2fARB(GL_TEXTURE0_ARB, ReadFloat(t0), ReadFloat(t0 + 4));
     glMultiTexCoord2fARB(GL_TEXTURE1_ARB, ReadFloat(t1), ReadFloat(t1 + 4));
   } else {
@@ -318,9 +223,8 @@ void C3DObjectGL::EmitTexCoords(const BYTE* pVertex, int iSecondOffset) const {
 }
 
 void C3DObjectGL::EmitSpecular(const BYTE* pVertex) const {
-  DWORD s = ReadDword(pVertex + m_layout.iSpecular);
-  const GLfloat specular[4] = {(float)((s >> 16) & 0xFF) / 255.0f, (float)((s >> 8) & 0xFF) / 255.0f,
-                               (float)(s & 0xFF) / 255.0f, (float)(s >> 24) / 255.0f};
+  GLfloat specular[4];
+  ArgbToFloats(ReadDword(pVertex + m_layout.iSpecular), specular);
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
 }
 
@@ -364,7 +268,7 @@ void C3DObjectGL::DrawGroup(const ObjectGroupRecord& rec, bool bBindArrays) {
     BindNormalArray(rec.iBaseVertex);
     BindTexCoordArray(rec.iBaseVertex);
   }
-  if (m_dwRenderFlags & kDynamic) {
+  if (m_dwRenderFlags & OBJECT_DYNAMIC) {
     glDisableClientState(GL_COLOR_ARRAY);
     ColorOf(m_dwColor);
   }
@@ -385,10 +289,10 @@ void C3DObjectGL::DisableTexturing() {
 
 void C3DObjectGL::ApplyGroupTextures(int iGroup) {
   if (!m_pGroupTextures || iGroup < 0 || (DWORD)iGroup >= m_nGroupCount) return;
-  if (m_dwRenderFlags & kTextureStage1) {
+  if (m_dwRenderFlags & OBJECT_RENDER_TEXTURE1) {
     for (int unit = 0; unit < 2; ++unit)
       if (C3DTexture* texture = m_pGroupTextures[iGroup][unit]) texture->Apply(m_dwRenderFlags, unit);
-  } else if (m_dwRenderFlags & kTextureStage0) {
+  } else if (m_dwRenderFlags & OBJECT_RENDER_TEXTURE0) {
     if (C3DTexture* texture = m_pGroupTextures[iGroup][0]) texture->Apply(m_dwRenderFlags, 0);
   }
 }
@@ -412,7 +316,7 @@ void C3DObjectGL::ApplyCull(int iCullMode) {
 }
 
 HRESULT C3DObjectGL::Render() {
-  if (m_dwRenderFlags & kApplyState) ApplyRenderState();
+  if (m_dwRenderFlags & OBJECT_RENDER_APPLY_STATE) ApplyRenderState();
   ApplyTransform();
   DisableTexturing();
   const int groups = m_pObjectIndex ? m_pObjectIndex->m_nGroupCount : 0;
@@ -420,23 +324,23 @@ HRESULT C3DObjectGL::Render() {
     const ObjectGroupRecord* rec = RecordAt(i);
     if (!rec) continue;
     ApplyCull(rec->iCullMode);
-    if (!(m_dwRenderFlags & kWireframe)) ApplyGroupTextures(rec->iId);
+    if (!(m_dwRenderFlags & OBJECT_RENDER_WIREFRAME)) ApplyGroupTextures(rec->iId);
     DrawGroup(*rec, true);
   }
-  if (m_dwRenderFlags & kApplyState) SetDefaultRenderState();
+  if (m_dwRenderFlags & OBJECT_RENDER_APPLY_STATE) SetDefaultRenderState();
   return PopTransform();
 }
 
 HRESULT C3DObjectGL::RenderGroup(int iPosition) {
-  if (m_dwRenderFlags & kApplyState) ApplyRenderState();
+  if (m_dwRenderFlags & OBJECT_RENDER_APPLY_STATE) ApplyRenderState();
   ApplyTransform();
   if (const ObjectGroupRecord* rec = RecordAt(iPosition)) {
     ApplyCull(rec->iCullMode);
     DisableTexturing();
-    if (!(m_dwRenderFlags & kWireframe)) ApplyGroupTextures(rec->iId);
+    if (!(m_dwRenderFlags & OBJECT_RENDER_WIREFRAME)) ApplyGroupTextures(rec->iId);
     DrawGroup(*rec, true);
   }
-  if (m_dwRenderFlags & kApplyState) SetDefaultRenderState();
+  if (m_dwRenderFlags & OBJECT_RENDER_APPLY_STATE) SetDefaultRenderState();
   return PopTransform();
 }
 
@@ -455,7 +359,7 @@ HRESULT C3DObjectGL::RenderGroupGeometry(int iPosition) {
 }
 
 HRESULT C3DObjectGL::PrepareGroup(int iPosition) {
-  if (m_dwRenderFlags & kApplyState) ApplyRenderState();
+  if (m_dwRenderFlags & OBJECT_RENDER_APPLY_STATE) ApplyRenderState();
   ApplyTransform();
   const ObjectGroupRecord* rec = RecordAt(iPosition);
   if (!rec) return K_OK;
@@ -463,12 +367,12 @@ HRESULT C3DObjectGL::PrepareGroup(int iPosition) {
   BindVertexArray(rec->iBaseVertex);
   BindNormalArray(rec->iBaseVertex);
   BindTexCoordArray(rec->iBaseVertex);
-  if (m_dwRenderFlags & kDynamic)
+  if (m_dwRenderFlags & OBJECT_DYNAMIC)
     glDisableClientState(GL_COLOR_ARRAY);
   else
     BindColorArray(rec->iBaseVertex);
   DisableTexturing();
-  if (!(m_dwRenderFlags & kWireframe)) ApplyGroupTextures(rec->iId);
+  if (!(m_dwRenderFlags & OBJECT_RENDER_WIREFRAME)) ApplyGroupTextures(rec->iId);
   return K_OK;
 }
 
@@ -479,7 +383,7 @@ HRESULT C3DObjectGL::DrawPrimitives(DWORD dwGroup, int, int, int, int) {
 }
 
 void C3DObjectGL::FinishRender() {
-  if (m_dwRenderFlags & kApplyState) SetDefaultRenderState();
+  if (m_dwRenderFlags & OBJECT_RENDER_APPLY_STATE) SetDefaultRenderState();
   PopTransform();
 }
 
@@ -555,26 +459,6 @@ void C3DObjectGLLit::DrawGroupImmediate(const ObjectGroupRecord* r) {
   glEnd();
 }
 
-void C3DObjectGLLit::BindVertexArray(int iBaseVertex) {
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex));
-}
-
-void C3DObjectGLLit::BindNormalArray(int iBaseVertex) {
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glNormalPointer(GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iNormal);
-}
-
-void C3DObjectGLLit::BindColorArray(int iBaseVertex) {
-  glEnableClientState(GL_COLOR_ARRAY);
-  glColorPointer(4, GL_UNSIGNED_BYTE, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iDiffuse);
-}
-
-void C3DObjectGLLit::BindTexCoordArray(int iBaseVertex) {
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glTexCoordPointer(2, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iUV);
-}
-
 C3DObjectGLLit2::C3DObjectGLLit2(SharedInfos* pSharedInfos) : C3DObjectGLLit(pSharedInfos, ObjectVertexLayoutOf(OBJECT_VERTEX_LIT2)) {}
 
 void C3DObjectGLLit2::DrawGroupImmediate(const ObjectGroupRecord* r) {
@@ -600,16 +484,6 @@ void C3DObjectGLPoint::DrawGroupImmediate(const ObjectGroupRecord* r) {
   glEnd();
 }
 
-void C3DObjectGLPoint::BindVertexArray(int iBaseVertex) {
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex));
-}
-
-void C3DObjectGLPoint::BindColorArray(int iBaseVertex) {
-  glEnableClientState(GL_COLOR_ARRAY);
-  glColorPointer(4, GL_UNSIGNED_BYTE, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iDiffuse);
-}
-
 C3DObjectGLScreen::C3DObjectGLScreen(SharedInfos* pSharedInfos) : C3DObjectGL(pSharedInfos, ObjectVertexLayoutOf(OBJECT_VERTEX_SCREEN)) {}
 
 void C3DObjectGLScreen::ApplyTransform() {
@@ -629,21 +503,6 @@ void C3DObjectGLScreen::DrawGroupImmediate(const ObjectGroupRecord* r) {
     Vertex(p);
   });
   glEnd();
-}
-
-void C3DObjectGLScreen::BindVertexArray(int iBaseVertex) {
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex));
-}
-
-void C3DObjectGLScreen::BindColorArray(int iBaseVertex) {
-  glEnableClientState(GL_COLOR_ARRAY);
-  glColorPointer(4, GL_UNSIGNED_BYTE, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iDiffuse);
-}
-
-void C3DObjectGLScreen::BindTexCoordArray(int iBaseVertex) {
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glTexCoordPointer(2, GL_FLOAT, m_layout.iStride, ArrayBase(iBaseVertex) + m_layout.iUV);
 }
 
 C3DObjectGL* NewObjectGL(SharedInfos* pSharedInfos, DWORD dwCreateFlags) {

@@ -29,31 +29,15 @@ class C3DObjectGL : public C3DObjectPrivate {
   HRESULT DrawPrimitives(DWORD dwIgnored, int iFirstVertex, int nPrimitiveCount, int iPrimitiveType,
                          int iCullMode) override;
   void FinishRender() override;
+  // The client array itself and the kind's stride.
   void* GetVertexStride(DWORD* pdwStride) override;
   // Base Create, then a zeroed array of vertexCount x stride bytes; 0x80000002 without memory.
   HRESULT Create(DWORD nGroupCount, DWORD nVertexCount, DWORD nIndexCount) override;
-  void SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx, float ny, float nz,
-                 DWORD dwSpecular) override;
-  void SetVertexPosition(int i, const Vec3* pPosition) override;
-  void SetVertexUV(int i, const Vec2* pUV) override;
-  void SetVertexUV2(int i, const Vec2* pUV) override;
-  void SetVertexNormal(int i, const Vec3* pNormal) override;
-  void SetVertexDiffuse(int i, DWORD dwDiffuse) override;
-  void SetVertexSpecular(int i, DWORD dwSpecular) override;
-  void GetVertex(int i, Vec3* pPosition, DWORD* pdwDiffuse, Vec2* pUV, Vec3* pNormal, DWORD* pdwSpecular) override;
-  Vec3* GetVertexPosition(Vec3* pOut, int i) override;
-  Vec2* GetVertexUV(Vec2* pOut, int i) override;
-  Vec2* GetVertexUV2(Vec2* pOut, int i) override;
-  Vec3* GetVertexNormal(Vec3* pOut, int i) override;
-  DWORD GetVertexDiffuse(int i) override;
-  DWORD GetVertexSpecular(int i) override;
-  // The client array, in GL's order (red and blue swapped, v as 1 - v): it stays writable, so
-  // it is there whether locked or not; Unlock(true) compiles the lists from it.
-  BYTE* LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) override;
   // Pending normals and the state when asked; then, for a mesh that is not dynamic, one
   // display list per group; last the index object is unlocked.
   HRESULT Unlock(bool bRecordState) override;
-  // Fixed-function state of the render flags; ApplyRenderState does the same.
+  // Sets the fixed-function state of the render flags at once: GL keeps no state block, so
+  // nothing is recorded and ApplyRenderState does the same again.
   HRESULT RecordRenderState() override;
   void ApplyRenderState() override;
   // Nothing is lost with a display change.
@@ -64,7 +48,8 @@ class C3DObjectGL : public C3DObjectPrivate {
   virtual void SetDefaultRenderState();
   // glBegin/glEnd drawing of one group: the kind's fields of every vertex its indices reach.
   virtual void DrawGroupImmediate(const ObjectGroupRecord* pGroup);
-  // Point the array at the group's base vertex; here (a kind without the field) disable it.
+  // Each array pointed at the group's base vertex when the kind has its field (the first
+  // texture set for the coordinates), else disabled.
   virtual void BindVertexArray(int iBaseVertex);
   virtual void BindTexCoordArray(int iBaseVertex);
   virtual void Reserved110() {}
@@ -76,8 +61,9 @@ class C3DObjectGL : public C3DObjectPrivate {
   const ObjectVertexLayout m_layout;
 
  protected:
-  // The vertex's bytes at a field offset, or null outside the array or for a missing field.
-  BYTE* Field(int i, int iOffset) const;
+  // The client array, in GL's order (red and blue swapped, v as 1 - v): it stays writable, so
+  // it is there whether locked or not; Unlock(true) compiles the lists from it.
+  ObjectVertexMemory VertexMemory() override;
   // Base pointer of the arrays for a group's base vertex.
   BYTE* ArrayBase(int iBaseVertex) const;
   // The immediate-mode parts shared by the kinds.
@@ -105,10 +91,6 @@ class C3DObjectGLLit : public C3DObjectGL {
  public:
   explicit C3DObjectGLLit(SharedInfos* pSharedInfos);
   void DrawGroupImmediate(const ObjectGroupRecord* pGroup) override;
-  void BindVertexArray(int iBaseVertex) override;
-  void BindTexCoordArray(int iBaseVertex) override;
-  void BindNormalArray(int iBaseVertex) override;
-  void BindColorArray(int iBaseVertex) override;
 
  protected:
   C3DObjectGLLit(SharedInfos* pSharedInfos, const ObjectVertexLayout& layout);
@@ -125,8 +107,6 @@ class C3DObjectGLPoint : public C3DObjectGL {
  public:
   explicit C3DObjectGLPoint(SharedInfos* pSharedInfos);
   void DrawGroupImmediate(const ObjectGroupRecord* pGroup) override;
-  void BindVertexArray(int iBaseVertex) override;
-  void BindColorArray(int iBaseVertex) override;
 };
 
 class C3DObjectGLScreen : public C3DObjectGL {
@@ -135,9 +115,6 @@ class C3DObjectGLScreen : public C3DObjectGL {
   // The screen projection instead of the camera's.
   void ApplyTransform() override;
   void DrawGroupImmediate(const ObjectGroupRecord* pGroup) override;
-  void BindVertexArray(int iBaseVertex) override;
-  void BindTexCoordArray(int iBaseVertex) override;
-  void BindColorArray(int iBaseVertex) override;
 };
 
 // The leaf for the vertex kind of a creation flag word, or null when no kind bit is set or

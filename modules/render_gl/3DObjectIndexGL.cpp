@@ -9,7 +9,8 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 
-C3DObjectIndexGL::C3DObjectIndexGL(SharedInfos* pSharedInfos) : C3DObjectIndex(pSharedInfos) {}
+C3DObjectIndexGL::C3DObjectIndexGL(SharedInfos* pSharedInfos, int iType)
+    : C3DObjectIndex(pSharedInfos), m_iIndexSize(iType == INDEX_TYPE_32 ? 4 : 2) {}
 
 C3DObjectIndexGL::~C3DObjectIndexGL() {
   free(m_pLists);
@@ -48,7 +49,7 @@ DWORD C3DObjectIndexGL::GetList(int iGroup) const {
   return m_pLists[iGroup];
 }
 
-HRESULT C3DObjectIndexGL::Release() {
+void C3DObjectIndexGL::FreeStorage() {
   DeleteLists();
   free(m_pLists);
   m_pLists = nullptr;
@@ -56,18 +57,16 @@ HRESULT C3DObjectIndexGL::Release() {
   m_pIndices = nullptr;
   m_pLocked = nullptr;
   m_bRangeKnown = false;
+}
+
+HRESULT C3DObjectIndexGL::Release() {
+  FreeStorage();
   m_nIndexCount = 0;
   return C3DObjectIndex::Release();
 }
 
 HRESULT C3DObjectIndexGL::CreateGroups(int nGroupCount, int nIndexCount) {
-  DeleteLists();
-  free(m_pLists);
-  m_pLists = nullptr;
-  free(m_pIndices);
-  m_pIndices = nullptr;
-  m_pLocked = nullptr;
-  m_bRangeKnown = false;
+  FreeStorage();
   if (nGroupCount < 0 || nIndexCount < 0) {
     m_nGroupCount = m_nIndexCount = 0;
     return K_FAIL;
@@ -172,51 +171,11 @@ void C3DObjectIndexGL::ApplyGroup(const ObjectGroupRecord* pGroup) {
   glDrawElements(ModeOf(pGroup->iPrimitiveType), count, m_iIndexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, first);
 }
 
-// --- 16-bit ---
-
-C3DObjectIndex16GL::C3DObjectIndex16GL(SharedInfos* pSharedInfos) : C3DObjectIndexGL(pSharedInfos) { m_iIndexSize = 2; }
-
-void* C3DObjectIndex16GL::GetIndexData(BYTE* pbyIndexSize) {
-  if (pbyIndexSize) *pbyIndexSize = 2;
-  return m_pIndices;
-}
-
-void C3DObjectIndex16GL::SetIndex(int iPosition, DWORD dwValue) {
-  if (!m_pIndices || iPosition < 0 || iPosition >= m_nIndexCount) return;
-  static_cast<WORD*>(m_pIndices)[iPosition] = (WORD)dwValue;
-  m_bRangeKnown = false;
-}
-
-DWORD C3DObjectIndex16GL::GetIndex(int iPosition) {
-  if (!m_pIndices || iPosition < 0 || iPosition >= m_nIndexCount) return 0xFFFFFFFF;
-  return static_cast<const WORD*>(m_pIndices)[iPosition];
-}
-
-// --- 32-bit ---
-
-C3DObjectIndex32GL::C3DObjectIndex32GL(SharedInfos* pSharedInfos) : C3DObjectIndexGL(pSharedInfos) { m_iIndexSize = 4; }
-
-void* C3DObjectIndex32GL::GetIndexData(BYTE* pbyIndexSize) {
-  if (pbyIndexSize) *pbyIndexSize = 4;
-  return m_pIndices;
-}
-
-void C3DObjectIndex32GL::SetIndex(int iPosition, DWORD dwValue) {
-  if (!m_pIndices || iPosition < 0 || iPosition >= m_nIndexCount) return;
-  static_cast<DWORD*>(m_pIndices)[iPosition] = dwValue;
-  m_bRangeKnown = false;
-}
-
-DWORD C3DObjectIndex32GL::GetIndex(int iPosition) {
-  if (!m_pIndices || iPosition < 0 || iPosition >= m_nIndexCount) return 0xFFFFFFFF;
-  return static_cast<const DWORD*>(m_pIndices)[iPosition];
-}
-
 C3DObjectIndexGL* NewObjectIndexGL(SharedInfos* pSharedInfos, int iType) {
   switch (iType) {
-    case 1:
+    case INDEX_TYPE_16:
       return new (std::nothrow) C3DObjectIndex16GL(pSharedInfos);
-    case 2:
+    case INDEX_TYPE_32:
       return new (std::nothrow) C3DObjectIndex32GL(pSharedInfos);
     default:
       return nullptr;

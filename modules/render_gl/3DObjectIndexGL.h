@@ -8,7 +8,8 @@
 
 class C3DObjectIndexGL : public C3DObjectIndex {
  public:
-  explicit C3DObjectIndexGL(SharedInfos* pSharedInfos);
+  // iType INDEX_TYPE_16 or INDEX_TYPE_32.
+  C3DObjectIndexGL(SharedInfos* pSharedInfos, int iType);
   // Frees the list table.
   ~C3DObjectIndexGL() override;
 
@@ -52,29 +53,25 @@ class C3DObjectIndexGL : public C3DObjectIndex {
   void* m_pLocked = nullptr;  // the index array between Lock and Unlock
 
  protected:
-  // Element size (2 or 4) and the array, for the leaves.
+  // The index array, locked or not: GL draws from it directly.
+  void* IndexMemory() const { return m_pIndices; }
+  // The stored range is read again at the next check.
+  void IndicesWritten() { m_bRangeKnown = false; }
+
   void* m_pIndices = nullptr;
-  int m_iIndexSize = 0;
+  int m_iIndexSize;  // 2 or 4
   bool m_bRangeKnown = false;
   DWORD m_dwMinIndex = 0, m_dwMaxIndex = 0;
+
+ private:
+  // The lists, the table and the indices given back.
+  void FreeStorage();
 };
 
-class C3DObjectIndex16GL : public C3DObjectIndexGL {
- public:
-  explicit C3DObjectIndex16GL(SharedInfos* pSharedInfos);
-  void* GetIndexData(BYTE* pbyIndexSize) override;
-  void SetIndex(int iPosition, DWORD dwValue) override;
-  DWORD GetIndex(int iPosition) override;
-};
+// The leaves keep GL_UNSIGNED_SHORT or GL_UNSIGNED_INT indices.
+using C3DObjectIndex16GL = C3DObjectIndexOfWidth<C3DObjectIndexGL, WORD>;
+using C3DObjectIndex32GL = C3DObjectIndexOfWidth<C3DObjectIndexGL, DWORD>;
 
-class C3DObjectIndex32GL : public C3DObjectIndexGL {
- public:
-  explicit C3DObjectIndex32GL(SharedInfos* pSharedInfos);
-  void* GetIndexData(BYTE* pbyIndexSize) override;
-  void SetIndex(int iPosition, DWORD dwValue) override;
-  DWORD GetIndex(int iPosition) override;
-};
-
-// The leaf of an index type (1: 16-bit, 2: 32-bit), or null for another type or without
-// memory. The renderer's CreateObjectIndex lists it.
+// The leaf of an index type (INDEX_TYPE_16 or INDEX_TYPE_32), or null for another type or
+// without memory. The renderer's CreateObjectIndex lists it.
 C3DObjectIndexGL* NewObjectIndexGL(SharedInfos* pSharedInfos, int iType);

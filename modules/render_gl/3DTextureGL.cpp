@@ -6,6 +6,7 @@
 
 #include "ResultCodes.h"
 #include "SharedInfos.h"
+#include "mesh/3DObject.h"
 #include "render_gl/DeviceInfosGL.h"
 
 namespace {
@@ -172,7 +173,7 @@ HRESULT C3DTextureGL::MakeTextureFromRaw(WORD wWidth, WORD wHeight, BYTE byBits,
 
 HRESULT C3DTextureGL::Apply(DWORD dwObjectRenderFlags, int iStage) {
   const bool blend = m_pSharedInfos && m_pSharedInfos->m_alphaSwitch.byCurrent &&
-                     (dwObjectRenderFlags & 0x08) && (m_dwTextureFlags2 & TEXTURE2_ALPHA_BLEND);
+                     (dwObjectRenderFlags & OBJECT_RENDER_ALPHA_BLEND) && (m_dwTextureFlags2 & TEXTURE2_ALPHA_BLEND);
   if (blend) {
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);

@@ -50,7 +50,7 @@ class EngineTest : public RendererFixture {
   }
   // A mesh of one kind with groups and vertices made.
   RecordingObject* Mesh(DWORD groups, DWORD vertices = 4, DWORD indices = 4) {
-    auto* mesh = static_cast<RecordingObject*>(renderer->CreateObject(OBJECT_VERTEX_LIT, 0x800));
+    auto* mesh = static_cast<RecordingObject*>(renderer->CreateObject(OBJECT_VERTEX_LIT, OBJECT_RENDER_TEXTURE0));
     EXPECT_NE(mesh, nullptr);
     if (mesh) {
       EXPECT_EQ(mesh->Create(groups, vertices, indices), 0);
@@ -247,15 +247,22 @@ TEST_F(EngineTest, CreateObjectTakesTheFirstVertexKindBit) {
     DWORD kind;  // 0: refused
   };
   const Case cases[] = {
-      {0x02, OBJECT_VERTEX_LIT},     {0x06, OBJECT_VERTEX_LIT},    {0x04, OBJECT_VERTEX_LIT2},
-      {0x0C, OBJECT_VERTEX_LIT2},    {0x08, OBJECT_VERTEX_POINT},  {0x18, OBJECT_VERTEX_POINT},
-      {0x10, OBJECT_VERTEX_SCREEN},  {0x28011, OBJECT_VERTEX_SCREEN}, {0, 0},
-      {0x01, 0},                     {0x20000, 0},
+      {OBJECT_VERTEX_LIT, OBJECT_VERTEX_LIT},
+      {OBJECT_VERTEX_LIT | OBJECT_VERTEX_LIT2, OBJECT_VERTEX_LIT},
+      {OBJECT_VERTEX_LIT2, OBJECT_VERTEX_LIT2},
+      {OBJECT_VERTEX_LIT2 | OBJECT_VERTEX_POINT, OBJECT_VERTEX_LIT2},
+      {OBJECT_VERTEX_POINT, OBJECT_VERTEX_POINT},
+      {OBJECT_VERTEX_POINT | OBJECT_VERTEX_SCREEN, OBJECT_VERTEX_POINT},
+      {OBJECT_VERTEX_SCREEN, OBJECT_VERTEX_SCREEN},
+      {OBJECT_SHAREABLE | OBJECT_QUAD_CREATE_FLAGS, OBJECT_VERTEX_SCREEN},
+      {0, 0},
+      {OBJECT_SHAREABLE, 0},
+      {OBJECT_DYNAMIC, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.createFlags);
     si->m_iLastError = 0;
-    auto* object = static_cast<RecordingObject*>(renderer->CreateObject(c.createFlags, 0x20C29));
+    auto* object = static_cast<RecordingObject*>(renderer->CreateObject(c.createFlags, OBJECT_QUAD_RENDER_FLAGS));
     if (!c.kind) {
       EXPECT_EQ(object, nullptr);
       EXPECT_EQ(si->m_iLastError, (int)0x8100000a);
@@ -264,8 +271,8 @@ TEST_F(EngineTest, CreateObjectTakesTheFirstVertexKindBit) {
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->m_dwKind, c.kind);
     // Init copies the dynamic render flag into the creation flags.
-    EXPECT_EQ(object->m_dwCreateFlags, c.createFlags | 0x20000);
-    EXPECT_EQ(object->m_dwRenderFlags, 0x20C29u);
+    EXPECT_EQ(object->m_dwCreateFlags, c.createFlags | OBJECT_DYNAMIC);
+    EXPECT_EQ(object->m_dwRenderFlags, OBJECT_QUAD_RENDER_FLAGS);
     EXPECT_EQ(object->m_pMatrix, &object->m_matLocal);
     EXPECT_TRUE(math.MatrixIsIdentity(object->m_pMatrix));
     EXPECT_EQ(renderer->m_plistObjects.m_pLast->pValue, object);
@@ -284,7 +291,7 @@ TEST_F(EngineTest, AFactoryWhoseObjectFailsItsSetUpFreesIt) {
   };
   const Case cases[] = {
       {"mesh", &RecordingRenderer::objectInitResult, &RecordingRenderer::liveObjects,
-       [](RecordingRenderer* r) { return r->CreateObject(0x02, 0) != nullptr; }},
+       [](RecordingRenderer* r) { return r->CreateObject(OBJECT_VERTEX_LIT, 0) != nullptr; }},
       {"index object", &RecordingRenderer::indexCreateResult, &RecordingRenderer::liveIndices,
        [](RecordingRenderer* r) { return r->CreateObjectIndex(0, 1) != nullptr; }},
       {"texture", &RecordingRenderer::textureCreateResult, &RecordingRenderer::liveTextures,
@@ -435,7 +442,7 @@ TEST_F(EngineTest, ReleaseAnswersForNullUnlistedAndListedObjects) {
   EXPECT_EQ(renderer->liveTextures, 1);
 
   // A mesh still referenced answers 0x80000001 and stays; the last reference frees it.
-  C3DObject* mesh = renderer->CreateObject(0x03, 0);
+  C3DObject* mesh = renderer->CreateObject(OBJECT_SHAREABLE | OBJECT_VERTEX_LIT, 0);
   renderer->m_plistObjects.GetLast();
   renderer->m_plistObjects.AddRefCurrent();
   EXPECT_EQ(renderer->ReleaseObject(mesh), kFail);
@@ -504,7 +511,7 @@ TEST_F(EngineTest, SetDisplayModeStoresTheModeRestoresObjectsAndSetsTheViewport)
     SCOPED_TRACE(c.name);
     RecordingObject* meshes[3];
     for (int i = 0; i < 3; ++i) {
-      meshes[i] = static_cast<RecordingObject*>(renderer->CreateObject(0x02, 0));
+      meshes[i] = static_cast<RecordingObject*>(renderer->CreateObject(OBJECT_VERTEX_LIT, 0));
       meshes[i]->calls.clear();
       if (i == c.failingMesh) meshes[i]->restoreResult = kFail;
     }
@@ -542,7 +549,7 @@ TEST_F(EngineTest, RestoreDisplayModeInvalidatesUntilTheFirstFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* mesh = static_cast<RecordingObject*>(renderer->CreateObject(0x02, 0));
+    auto* mesh = static_cast<RecordingObject*>(renderer->CreateObject(OBJECT_VERTEX_LIT, 0));
     mesh->invalidateResult = c.meshResult;
     auto* index = static_cast<RecordingObjectIndex*>(renderer->CreateObjectIndex(0, 1));
     index->invalidateResult = c.indexResult;
@@ -660,7 +667,7 @@ TEST_F(EngineTest, UnloadReportsWhatIsStillListedAndFreesIt) {
       {"a mesh hands its index object and textures back before they are counted",
        [](RecordingRenderer* r) {
          r->fakeTextureLoads = true;
-         C3DObject* mesh = r->CreateObject(0x02, 0);
+         C3DObject* mesh = r->CreateObject(OBJECT_VERTEX_LIT, 0);
          mesh->Create(2, 4, 6);
          C3DTexture* t = r->FindOrLoadTextureFromFile(1, 0, u"a.png");
          mesh->SetTexture(t, 0);

@@ -464,7 +464,6 @@ class VertexPathProbe : public RecordingObject {
     }
     if (memory && stride) *pdwStride = stride;
     if (memory && layout) *pdwLayout = layout;
-    if (memory && glOrder) *pdwLayout = VERTEX_MEMORY_RGBA_FLIP_V;
     return memory;
   }
   void SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx, float ny, float nz,
@@ -473,12 +472,10 @@ class VertexPathProbe : public RecordingObject {
     RecordingObject::SetVertex(i, x, y, z, dwDiffuse, u, v, nx, ny, nz, dwSpecular);
   }
   // In GL's order the storage keeps red and blue swapped and every v as 1 - v.
-  void SetVertexDiffuse(int i, DWORD c) override {
-    RecordingObject::SetVertexDiffuse(i, glOrder ? (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16) : c);
-  }
-  void SetVertexUV(int i, const Vec2* p) override {
-    const Vec2 stored = {p->x, glOrder ? 1.0f - p->y : p->y};
-    RecordingObject::SetVertexUV(i, &stored);
+  ObjectVertexMemory VertexMemory() override {
+    ObjectVertexMemory memory = RecordingObject::VertexMemory();
+    if (glOrder) memory.dwLayout = VERTEX_MEMORY_RGBA_FLIP_V;
+    return memory;
   }
 
   bool hideMemory = false;

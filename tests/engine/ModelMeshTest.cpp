@@ -65,7 +65,7 @@ TEST_F(ModelMesh, EveryVersionBuildsTheSameMesh) {
     const ModelFile m = TwoQuads(version);
     const std::string name = "level_" + std::to_string(version) + ".obj.3dx";
     dir.Write(name, Write3dxBytes(m));
-    C3DObject* mesh = NewMesh(OBJECT_VERTEX_LIT, 0x800);
+    C3DObject* mesh = NewMesh(OBJECT_VERTEX_LIT, OBJECT_RENDER_TEXTURE0);
     renderer->textureLoads.clear();
     ASSERT_EQ(mesh->LoadFromFile(WidePath(dir.File(name)).c_str(), WidePath(dir.Path() + "/").c_str()), K_OK);
     EXPECT_EQ(mesh->m_nGroupCount, 2u);
@@ -103,7 +103,7 @@ TEST_F(ModelMesh, EveryVersionBuildsTheSameMesh) {
 TEST_F(ModelMesh, ALoadedModelDrawsItsGroupsWithTheirTexturesAndMaterials) {
   const ModelFile m = TwoQuads(16);
   dir.Write("draw.obj.3dx", Write3dxBytes(m));
-  C3DObject* mesh = NewMesh(OBJECT_VERTEX_LIT, 0x800);
+  C3DObject* mesh = NewMesh(OBJECT_VERTEX_LIT, OBJECT_RENDER_TEXTURE0);
   ASSERT_EQ(mesh->LoadFromFile(WidePath(dir.File("draw.obj.3dx")).c_str(), WidePath(dir.Path() + "/").c_str()), K_OK);
   ASSERT_EQ(mesh->Render(), K_OK);
   const auto& draws = static_cast<RecordingObject*>(mesh)->groupDraws;
@@ -146,7 +146,7 @@ TEST_F(ModelMesh, ImportedModelsBuildMeshes) {
   f.meshes = {tri};
   f.nodes = {{"Tri", "", -1, true}};
   ASSERT_TRUE(Write3dsFile(dir.File("tri.3ds"), f));
-  C3DObject* imported = NewMesh(OBJECT_VERTEX_LIT, 0x800);
+  C3DObject* imported = NewMesh(OBJECT_VERTEX_LIT, OBJECT_RENDER_TEXTURE0);
   renderer->textureLoads.clear();
   ASSERT_EQ(imported->LoadFromFile(WidePath(dir.File("tri.3ds")).c_str(), WidePath(dir.Path() + "/").c_str()), K_OK);
   EXPECT_EQ(imported->m_nVertexCount, 3u);

@@ -67,24 +67,30 @@ class ObjectTest : public RendererFixture {
 
 // --- vertex kinds ---
 
-TEST(ObjectVertexKinds, FlagsPickTheFirstKindWithItsStrideAndFormat) {
+TEST(ObjectVertexKinds, FlagsPickTheFirstKindWithItsLayout) {
   struct Case {
-    DWORD flags, kind, stride, format;
+    DWORD flags, kind;
+    int stride, normal, diffuse, specular, uv, uv2;
   } cases[] = {
-      {0x02 | 0x04, OBJECT_VERTEX_LIT, 40, 0x1D2},   {0x04 | 0x10, OBJECT_VERTEX_LIT2, 48, 0x2D2},
-      {0x08 | 0x10, OBJECT_VERTEX_POINT, 16, 0x042}, {0x28010, OBJECT_VERTEX_SCREEN, 24, 0x142},
-      {0x01 | 0x2000, 0, 0, 0},
+      {OBJECT_VERTEX_LIT | OBJECT_VERTEX_LIT2, OBJECT_VERTEX_LIT, 40, 12, 24, 28, 32, -1},
+      {OBJECT_VERTEX_LIT2 | OBJECT_VERTEX_SCREEN, OBJECT_VERTEX_LIT2, 48, 12, 24, 28, 32, 40},
+      {OBJECT_VERTEX_POINT | OBJECT_VERTEX_SCREEN, OBJECT_VERTEX_POINT, 16, -1, 12, -1, -1, -1},
+      {OBJECT_QUAD_CREATE_FLAGS, OBJECT_VERTEX_SCREEN, 24, -1, 12, -1, 16, -1},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ObjectVertexKind(c.flags), c.kind) << std::hex << c.flags;
-    EXPECT_EQ(ObjectVertexStride(c.kind), c.stride) << c.kind;
-    EXPECT_EQ(ObjectVertexFormat(c.kind), c.format) << c.kind;
-  }
   // The storage order differs from SetVertex's argument order: normal before the colours.
-  EXPECT_EQ(offsetof(ObjectVertexLit, nx), 12u);
-  EXPECT_EQ(offsetof(ObjectVertexLit, diffuse), 24u);
-  EXPECT_EQ(offsetof(ObjectVertexLit2, u2), 40u);
-  EXPECT_EQ(offsetof(ObjectVertexScreen, u), 16u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ASSERT_EQ(ObjectVertexKind(c.flags), c.kind);
+    const ObjectVertexLayout& layout = ObjectVertexLayoutOf(c.kind);
+    EXPECT_EQ(layout.iStride, c.stride);
+    EXPECT_EQ(layout.iPosition, 0);
+    EXPECT_EQ(layout.iNormal, c.normal);
+    EXPECT_EQ(layout.iDiffuse, c.diffuse);
+    EXPECT_EQ(layout.iSpecular, c.specular);
+    EXPECT_EQ(layout.iUV, c.uv);
+    EXPECT_EQ(layout.iUV2, c.uv2);
+  }
+  EXPECT_EQ(ObjectVertexKind(OBJECT_SHAREABLE | OBJECT_FLAT_NORMALS), 0u);
 }
 
 // --- creation and release ---
@@ -202,7 +208,7 @@ TEST_F(ObjectTest, PrimitiveTypeAndCullModeReachEveryGroup) {
 TEST_F(ObjectTest, LoadFromRawBuildsGeometryGroupsAndMaterials) {
   C3DObjectRaw raw(si);
   TwoQuadRecord(&raw);
-  RecordingObject* mesh = NewMesh(OBJECT_VERTEX_LIT, 0x800);
+  RecordingObject* mesh = NewMesh(OBJECT_VERTEX_LIT, OBJECT_RENDER_TEXTURE0);
   ASSERT_EQ(mesh->LoadFromRaw(&raw, nullptr, nullptr, u"tex/"), K_OK);
   EXPECT_EQ(mesh->m_nGroupCount, 2u);
   EXPECT_EQ(mesh->m_nVertexCount, 8u);
@@ -289,7 +295,7 @@ TEST_F(ObjectTest, LoadFromRawTakesTheFirstTextureRoadAndReportsItsFailure) {
     strcpy(raw.m_pData->m_pTextureNames[1], "wood.png");
     raw.m_pData->m_pTextureFlags[1] = 1;
     raw.m_pData->m_pTextureFlags2[1] = 0x52;
-    RecordingObject* mesh = NewMesh(OBJECT_VERTEX_LIT, 0x1000);
+    RecordingObject* mesh = NewMesh(OBJECT_VERTEX_LIT, OBJECT_RENDER_TEXTURE1);
     EXPECT_EQ(mesh->LoadFromRaw(&raw, c.pfStatic, c.pfPacker, c.path), c.answer) << c.what;
     EXPECT_EQ(mesh->m_nVertexCount, 8u) << c.what;
     std::vector<std::string> loads;
@@ -315,7 +321,7 @@ TEST_F(ObjectTest, LoadFromRawRefusesTextureNamesThatLeaveTheFolder) {
     C3DObjectRaw raw(si);
     TwoQuadRecord(&raw);
     strcpy(raw.m_pData->m_pTextureNames[0], name);
-    RecordingObject* mesh = NewMesh(OBJECT_VERTEX_LIT, 0x800);
+    RecordingObject* mesh = NewMesh(OBJECT_VERTEX_LIT, OBJECT_RENDER_TEXTURE0);
     EXPECT_EQ(mesh->LoadFromRaw(&raw, nullptr, nullptr, u"tex/"), K_GROUP_TEXTURE_FAILED) << name;
     EXPECT_TRUE(renderer->textureLoads.empty()) << name;
   }
@@ -350,7 +356,7 @@ TEST_F(ObjectTest, SaveToRawThenLoadFromRawGivesTheSameMesh) {
   C3DObjectRaw raw(si);
   TwoQuadRecord(&raw);
   raw.m_pData->m_pGroups[1].iId = 0;
-  RecordingObject* first = NewMesh(OBJECT_VERTEX_LIT, 0x800);
+  RecordingObject* first = NewMesh(OBJECT_VERTEX_LIT, OBJECT_RENDER_TEXTURE0);
   ASSERT_EQ(first->LoadFromRaw(&raw, nullptr, nullptr, u"tex/"), K_OK);
   C3DObjectRaw saved(si);
   ASSERT_EQ(first->SaveToRaw(&saved, 0), K_OK);

@@ -302,7 +302,7 @@ TEST_F(PrimitivesTest, ZeroHugeAndWrappingCountsAreRefusedAndLeaveTheMeshAlone) 
   };
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingObject* mesh = NewMesh(OBJECT_VERTEX_LIT | OBJECT_FLAT_NORMALS, 0x800);
+    RecordingObject* mesh = NewMesh(OBJECT_VERTEX_LIT | OBJECT_FLAT_NORMALS, OBJECT_RENDER_TEXTURE0);
     ASSERT_EQ(mesh->Create(1, 3, 3), K_OK);
     const size_t callsBefore = mesh->calls.size();
     std::remove(logPath.c_str());

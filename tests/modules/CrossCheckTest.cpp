@@ -40,9 +40,9 @@ constexpr DWORD kScreenMesh = OBJECT_VERTEX_SCREEN | OBJECT_INDEX16;
 constexpr DWORD kLitMesh = OBJECT_VERTEX_LIT | OBJECT_INDEX16;
 // Render flags: a textured interface quad (dynamic, object colour over the texture), a
 // vertex-coloured one, and a depth-tested 3D mesh without lighting.
-constexpr DWORD kTextured = 0x20C29;
-constexpr DWORD kColoured = 0x421;
-constexpr DWORD kDepthMesh = 0x400 | 0x8000 | 0x10000;
+constexpr DWORD kTextured = OBJECT_QUAD_RENDER_FLAGS;
+constexpr DWORD kColoured = OBJECT_RENDER_LIT_BY_SCENE | OBJECT_RENDER_MATERIAL | OBJECT_RENDER_APPLY_STATE;
+constexpr DWORD kDepthMesh = OBJECT_RENDER_APPLY_STATE | OBJECT_RENDER_DEPTH_TEST | OBJECT_RENDER_DEPTH_WRITE;
 constexpr DWORD kNearest = TEXTURE2_MIN_NEAREST | TEXTURE2_MAG_NEAREST;
 constexpr DWORD kBlended = kNearest | TEXTURE2_ALPHA_BLEND;
 constexpr DWORD kAdditive = kBlended | TEXTURE2_ADDITIVE;

@@ -30,6 +30,9 @@
 
 namespace {
 
+// The interface quads' render flags, drawn in their vertex colours.
+constexpr DWORD kStaticQuad = OBJECT_QUAD_RENDER_FLAGS & ~OBJECT_DYNAMIC;
+
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
@@ -311,7 +314,7 @@ TEST_F(EngineDX81Test, WhileTheDeviceIsLostEveryFrameIsSkippedWithASleep) {
 
 TEST_F(EngineDX81Test, AResettableDeviceIsResetAtTheVirtualSizeAndItsObjectsRebuilt) {
   ASSERT_TRUE(Open());
-  auto* quad = static_cast<C3DObjectDX81*>(Engine()->CreateObject(OBJECT_VERTEX_SCREEN, 0xC29));
+  auto* quad = static_cast<C3DObjectDX81*>(Engine()->CreateObject(OBJECT_VERTEX_SCREEN, kStaticQuad));
   ASSERT_NE(quad, nullptr);
   ASSERT_EQ(quad->Create(1, 4, 6), K_OK);
   ASSERT_EQ(quad->Lock(), K_OK);
@@ -618,7 +621,7 @@ TEST_F(EngineDX81Test, ObjectFactoryPicksTheLeafOfTheFirstKindBit) {
   for (auto [flags, leaf] : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << flags);
     Si()->m_iLastError = 0;
-    C3DObject* object = Engine()->CreateObject(flags, 0xC29);
+    C3DObject* object = Engine()->CreateObject(flags, kStaticQuad);
     Leaf made = kNone;
     if (dynamic_cast<C3DObjectDX81Lit*>(object)) made = kLit;
     if (dynamic_cast<C3DObjectDX81Lit2*>(object)) made = kLit2;
@@ -680,7 +683,7 @@ TEST_F(EngineDX81Test, IndexTextureAndShaderFactories) {
 
 TEST_F(EngineDX81Test, ASharedObjectStillReferencedIsNotReleased) {
   ASSERT_TRUE(Open());
-  C3DObject* object = Engine()->CreateObject(OBJECT_SHAREABLE | OBJECT_VERTEX_SCREEN, 0xC29);
+  C3DObject* object = Engine()->CreateObject(OBJECT_SHAREABLE | OBJECT_VERTEX_SCREEN, kStaticQuad);
   ASSERT_NE(object, nullptr);
   Engine()->m_plistObjects.GetFirst();
   Engine()->m_plistObjects.AddRefCurrent();
@@ -691,7 +694,7 @@ TEST_F(EngineDX81Test, ASharedObjectStillReferencedIsNotReleased) {
 TEST_F(EngineDX81Test, UnloadEmptiesTheListsBeforeReleasingTheDevice) {
   ASSERT_TRUE(Open());
   // Left for Unload: a mesh with a vertex buffer, an index object and a texture.
-  C3DObject* quad = Engine()->CreateObject(OBJECT_VERTEX_SCREEN, 0xC29);
+  C3DObject* quad = Engine()->CreateObject(OBJECT_VERTEX_SCREEN, kStaticQuad);
   ASSERT_NE(quad, nullptr);
   ASSERT_EQ(quad->Create(1, 4, 6), K_OK);
   ASSERT_NE(Engine()->CreateObjectIndex(0, 1), nullptr);
@@ -704,7 +707,7 @@ TEST_F(EngineDX81Test, UnloadEmptiesTheListsBeforeReleasingTheDevice) {
   device->SetTexture(0, bound);
   bound->Release();
   IDirect3DVertexBuffer8* stream = nullptr;
-  ASSERT_EQ(device->CreateVertexBuffer(96, D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_SYSTEMMEM, &stream), D3D_OK);
+  ASSERT_EQ(device->CreateVertexBuffer(96, D3DUSAGE_WRITEONLY, FVF_OBJECT_SCREEN, D3DPOOL_SYSTEMMEM, &stream), D3D_OK);
   device->SetStreamSource(0, stream, 24);
   stream->Release();
   device->AddRef();

@@ -12,6 +12,7 @@
 #include "RendererHarness.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
+#include "mesh/3DObject.h"
 #include "render/3DTexture.h"
 #include "render/3DView.h"
 #include "render_gl/3DEngineGL.h"
@@ -316,7 +317,7 @@ TEST_F(EngineGLTest, PointParametersOnlyFromVersionOnePointFour) {
 
 TEST_F(EngineGLTest, AMeshWithoutAVertexKindIsRefused) {
   si_->m_iLastError = 0;
-  EXPECT_EQ(engine_->CreateObject(0x20000, 0), nullptr);
+  EXPECT_EQ(engine_->CreateObject(OBJECT_DYNAMIC, 0), nullptr);
   EXPECT_EQ(si_->m_iLastError, K_NO_VERTEX_KIND);
   EXPECT_EQ(engine_->CreateObjectIndex(0, 3), nullptr);
   EXPECT_EQ(engine_->ReleaseObject(nullptr), K_FAIL);

@@ -8,6 +8,7 @@
 #include "RendererHarness.h"
 #include "SharedInfos.h"
 #include "render/3DEngine.h"
+#include "render_d3d8/3DObjectDX81.h"
 #include "render_d3d8/DeviceInfosDX81.h"
 
 namespace {
@@ -241,6 +242,57 @@ TEST_F(ObjectDX81LayerTest, EachDrawOfARunKeepsItsOwnTextureAndFactor) {
   Quad(0, 0, 16, 16, 0.5f, 0xFFFFFFFF);
   End();
   EXPECT_EQ(At(8, 8), 0xFFFFFFu);
+}
+
+// Each kind's vertex format, read by the device from the mesh's own buffer, finds the colour
+// and the texture coordinates where the mesh wrote them: a full-screen strip in the diffuse
+// colour, textured (except the point kind) from the white right texel of a black and white
+// pair.
+TEST_F(ObjectDX81LayerTest, EachKindsFormatReadsTheFieldsWhereTheMeshWritesThem) {
+  IDirect3DTexture8* t = Texture({0xFF000000, 0xFFFFFFFF});
+  ASSERT_NE(t, nullptr);
+  D3DMATRIX identity = {};
+  identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+  for (D3DTRANSFORMSTATETYPE transform : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
+    d_->SetTransform(transform, &identity);
+  struct Case {
+    const char* name;
+    DWORD kind;
+    bool textured;
+    DWORD coordIndex;  // the texture set stage 0 reads
+  } cases[] = {
+      {"lit", OBJECT_VERTEX_LIT, true, 0},       {"lit2 first set", OBJECT_VERTEX_LIT2, true, 0},
+      {"lit2 second set", OBJECT_VERTEX_LIT2, true, 1}, {"point", OBJECT_VERTEX_POINT, false, 0},
+      {"screen", OBJECT_VERTEX_SCREEN, true, 0},
+  };
+  const float corners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+  const DWORD diffuse = 0xFF4080C0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* mesh = dynamic_cast<C3DObjectDX81*>(rw_.engine->CreateObject(c.kind | OBJECT_INDEX16, 0));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->Create(1, 4, 4), 0);
+    ASSERT_EQ(mesh->Lock(), 0);
+    // Both sets at the white texel, then the second set moved to the black one.
+    const Vec2 black = {0.25f, 0.5f};
+    for (int i = 0; i < 4; ++i) {
+      mesh->SetVertex(i, corners[i][0], corners[i][1], 0.5f, diffuse, 0.75f, 0.5f, 0, 0, -1, 0);
+      mesh->SetVertexUV2(i, &black);
+    }
+    mesh->Unlock(false);
+    d_->SetTexture(0, c.textured ? t : nullptr);
+    d_->SetTextureStageState(0, D3DTSS_COLOROP, c.textured ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
+    d_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, c.coordIndex);
+    d_->SetStreamSource(0, mesh->m_pVertexBuffer, mesh->m_dwVertexStride);
+    d_->SetVertexShader(mesh->m_dwFVF);
+    Begin();
+    EXPECT_EQ(d_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    End();
+    EXPECT_TRUE(Near(At(32, 32), c.coordIndex == 1 ? 0x000000 : 0x4080C0, 1)) << std::hex << At(32, 32);
+    d_->SetStreamSource(0, nullptr, 0);
+    d_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    rw_.engine->ReleaseObject(mesh);
+  }
 }
 
 TEST_F(ObjectDX81LayerTest, ADrawPastItsBufferIsRefused) {

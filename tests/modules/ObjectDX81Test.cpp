@@ -233,16 +233,16 @@ class ObjectDX81Test : public ::testing::Test {
 
 struct LayoutCase {
   const char* name;
-  DWORD kind, fvf, stride;
+  DWORD kind, stride;
   int position, normal, diffuse, specular, uv, uv2;
 };
 
 TEST_F(ObjectDX81Test, EachKindStoresItsFieldsAtTheirByteOffsets) {
   const LayoutCase cases[] = {
-      {"lit", OBJECT_VERTEX_LIT, 0x1D2, 40, 0, 12, 24, 28, 32, -1},
-      {"lit2", OBJECT_VERTEX_LIT2, 0x2D2, 48, 0, 12, 24, 28, 32, 40},
-      {"point", OBJECT_VERTEX_POINT, 0x042, 16, 0, -1, 12, -1, -1, -1},
-      {"screen", OBJECT_VERTEX_SCREEN, 0x142, 24, 0, -1, 12, -1, 16, -1},
+      {"lit", OBJECT_VERTEX_LIT, 40, 0, 12, 24, 28, 32, -1},
+      {"lit2", OBJECT_VERTEX_LIT2, 48, 0, 12, 24, 28, 32, 40},
+      {"point", OBJECT_VERTEX_POINT, 16, 0, -1, 12, -1, -1, -1},
+      {"screen", OBJECT_VERTEX_SCREEN, 24, 0, -1, 12, -1, 16, -1},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,14 +250,15 @@ TEST_F(ObjectDX81Test, EachKindStoresItsFieldsAtTheirByteOffsets) {
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->m_dwVertexUsage, 0x208u);
     ASSERT_EQ(o->Create(1, 3, 3), 0);
-    EXPECT_EQ(o->m_dwFVF, c.fvf);
+    // The device reads the buffer by this format (the layer test draws through it).
+    EXPECT_EQ(o->m_dwFVF, VertexFormatDX81(c.kind));
     EXPECT_EQ(o->m_dwVertexStride, c.stride);
     DWORD stride = 0;
     EXPECT_EQ(o->GetVertexStride(&stride), o->m_pVertexBuffer);
     EXPECT_EQ(stride, c.stride);
     D3DVERTEXBUFFER_DESC desc = {};
     ASSERT_EQ(o->m_pVertexBuffer->GetDesc(&desc), D3D_OK);
-    EXPECT_EQ(desc.FVF, c.fvf);
+    EXPECT_EQ(desc.FVF, o->m_dwFVF);
     EXPECT_EQ(desc.Size, 3 * c.stride);
     EXPECT_EQ(desc.Pool, D3DPOOL_SYSTEMMEM);
     EXPECT_EQ(desc.Usage, 0x208u);
@@ -470,7 +471,7 @@ TEST_F(ObjectDX81Test, GeometryDrawsSkipStatesTexturesAndMaterial) {
   EXPECT_TRUE(spy_->Named("ApplyStateBlock").empty());
   EXPECT_EQ(spy_->LastRenderState(D3DRS_ZENABLE), -1);
   EXPECT_EQ(spy_->LastRenderState(D3DRS_CULLMODE), (int64_t)D3DCULL_NONE);
-  EXPECT_EQ(spy_->Named("SetVertexShader")[0].args[0], 0x142u);
+  EXPECT_EQ(spy_->Named("SetVertexShader")[0].args[0], (uintptr_t)FVF_OBJECT_SCREEN);
   // PrepareGroup does the setting-up without the cull mode and the draw.
   spy_->calls.clear();
   ASSERT_EQ(o->PrepareGroup(1), 0);
@@ -483,7 +484,7 @@ TEST_F(ObjectDX81Test, GeometryDrawsSkipStatesTexturesAndMaterial) {
 }
 
 TEST_F(ObjectDX81Test, APointMeshDrawsPointListsFromTheGroupStartWithoutIndices) {
-  C3DObjectDX81* o = Make(OBJECT_VERTEX_POINT | OBJECT_INDEX16, 0x400);
+  C3DObjectDX81* o = Make(OBJECT_VERTEX_POINT | OBJECT_INDEX16, OBJECT_RENDER_APPLY_STATE);
   ASSERT_NE(o, nullptr);
   ASSERT_EQ(o->Create(1, 6, 6), 0);
   o->Lock();

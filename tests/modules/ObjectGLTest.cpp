@@ -150,7 +150,7 @@ class ObjectGLTest : public testing::Test {
 constexpr DWORD kScreen = OBJECT_VERTEX_SCREEN | OBJECT_INDEX16;
 constexpr DWORD kScreenDynamic = kScreen | OBJECT_DYNAMIC;
 constexpr DWORD kDepthOff = 0;  // no depth test, no depth write: as the game's quads
-constexpr DWORD kApply = 0x400;
+constexpr DWORD kApply = OBJECT_RENDER_APPLY_STATE;
 
 // --- storage, no GL needed ---
 
@@ -437,7 +437,7 @@ TEST_F(ObjectGLTest, AlphaFlagBlendsHalfTransparentQuads) {
   NEED_CONTEXT();
   glClearColor(0, 0, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  C3DObjectGL* blended = NewQuad(kScreen, kApply | 0x08, 8, 8, 30, 56, 0x80FF0000);
+  C3DObjectGL* blended = NewQuad(kScreen, kApply | OBJECT_RENDER_ALPHA_BLEND, 8, 8, 30, 56, 0x80FF0000);
   C3DObjectGL* opaque = NewQuad(kScreen, kApply, 34, 8, 56, 56, 0x80FF0000);
   ASSERT_NE(blended, nullptr);
   ASSERT_NE(opaque, nullptr);
@@ -460,7 +460,7 @@ TEST_F(ObjectGLTest, SceneLightsFollowTheirEnableBytes) {
     SCOPED_TRACE(testing::Message() << (int)c.light1 << (int)c.light2);
     si->m_light[0].bEnable = c.light1;
     si->m_light[1].bEnable = c.light2;
-    C3DObjectGL* mesh = NewMesh(OBJECT_VERTEX_LIT, 0x03);
+    C3DObjectGL* mesh = NewMesh(OBJECT_VERTEX_LIT, OBJECT_RENDER_LIT_BY_SCENE | OBJECT_RENDER_LIGHTING);
     ASSERT_NE(mesh, nullptr);
     mesh->ApplyRenderState();
     EXPECT_EQ(glIsEnabled(GL_LIGHT0) == GL_TRUE, c.on0);
@@ -470,7 +470,7 @@ TEST_F(ObjectGLTest, SceneLightsFollowTheirEnableBytes) {
   }
   // Without 0x01 no light comes on.
   si->m_light[0].bEnable = 1;
-  C3DObjectGL* unlit = NewMesh(OBJECT_VERTEX_LIT, 0x02);
+  C3DObjectGL* unlit = NewMesh(OBJECT_VERTEX_LIT, OBJECT_RENDER_LIGHTING);
   unlit->ApplyRenderState();
   EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
   engine->ReleaseObject(unlit);
@@ -488,8 +488,9 @@ TEST_F(ObjectGLTest, LitMeshStaysUnlitWhileLightOneIsOff) {
     SCOPED_TRACE((int)enable);
     si->m_light[0].bEnable = enable;
     glClear(GL_COLOR_BUFFER_BIT);
+    const DWORD lit = OBJECT_RENDER_LIT_BY_SCENE | OBJECT_RENDER_LIGHTING | OBJECT_RENDER_MATERIAL;
     C3DObjectGL* mesh =
-        NewQuad(OBJECT_VERTEX_LIT | OBJECT_INDEX16 | OBJECT_DYNAMIC, kApply | 0x23, 8, 8, 56, 56, 0xFFFFFFFF);
+        NewQuad(OBJECT_VERTEX_LIT | OBJECT_INDEX16 | OBJECT_DYNAMIC, kApply | lit, 8, 8, 56, 56, 0xFFFFFFFF);
     ASSERT_NE(mesh, nullptr);
     mesh->Render();
     const DWORD p = Pixel(32, 32);
@@ -510,7 +511,7 @@ TEST_F(ObjectGLTest, WithoutMultitextureTheListsUseThePlainTexCoord) {
   auto* savedActive = glActiveTextureARB;
   glMultiTexCoord2fARB = nullptr;
   glActiveTextureARB = nullptr;
-  C3DObjectGL* mesh = NewQuad(kScreen, kApply | 0x1800, 8, 8, 56, 56, 0xFF00FF00);
+  C3DObjectGL* mesh = NewQuad(kScreen, kApply | OBJECT_RENDER_TEXTURES, 8, 8, 56, 56, 0xFF00FF00);
   if (mesh) mesh->Render();
   glMultiTexCoord2fARB = savedMulti;
   glActiveTextureARB = savedActive;
@@ -551,7 +552,7 @@ TEST_F(ObjectGLTest, TwoSetMeshSendsItsSecondSetToUnitOneInsideItsList) {
   DeviceInfosGL infos = {};
   infos.m_bMultitexture = 1;
   si->m_p3DDeviceInfos = &infos;
-  C3DObjectGL* mesh = NewMesh(OBJECT_VERTEX_LIT2 | OBJECT_INDEX16, kApply | 0x1800);
+  C3DObjectGL* mesh = NewMesh(OBJECT_VERTEX_LIT2 | OBJECT_INDEX16, kApply | OBJECT_RENDER_TEXTURES);
   ASSERT_NE(mesh, nullptr);
   ASSERT_EQ(mesh->Create(1, 3, 3), K_OK);
   mesh->Lock();

@@ -15,9 +15,9 @@ namespace {
 
 // The game's screen meshes: screen vertices with 16-bit indices, drawn with the object colour
 // over the texture.
-constexpr DWORD kScreenMesh = 0x8010;
-constexpr DWORD kScreenTextured = 0x20C29;
-constexpr DWORD kScreenColoured = 0x421;
+constexpr DWORD kScreenMesh = OBJECT_VERTEX_SCREEN | OBJECT_INDEX16;
+constexpr DWORD kScreenTextured = OBJECT_QUAD_RENDER_FLAGS;
+constexpr DWORD kScreenColoured = OBJECT_RENDER_LIT_BY_SCENE | OBJECT_RENDER_MATERIAL | OBJECT_RENDER_APPLY_STATE;
 // Texture flags: nearest filters, with alpha blending, additive.
 constexpr DWORD kNearest = TEXTURE2_MIN_NEAREST | TEXTURE2_MAG_NEAREST;
 constexpr DWORD kBlended = kNearest | TEXTURE2_ALPHA_BLEND;
@@ -326,7 +326,9 @@ void DirectionalLightLightsTheFacingSide(RendererWindow& rw) {
   light.fDiffuse = 1.0f;
   si->m_light[1].bEnable = 0;
   // Lit kind, 16-bit indices; lighting, light enable, material, recorded state.
-  C3DObject* o = rw.engine->CreateObject(0x8002, 0x423);
+  C3DObject* o = rw.engine->CreateObject(
+      OBJECT_VERTEX_LIT | OBJECT_INDEX16,
+      OBJECT_RENDER_LIT_BY_SCENE | OBJECT_RENDER_LIGHTING | OBJECT_RENDER_MATERIAL | OBJECT_RENDER_APPLY_STATE);
   ASSERT_NE(o, nullptr);
   ASSERT_EQ(o->Create(2, 8, 12), 0);
   ASSERT_EQ(o->Lock(), 0);

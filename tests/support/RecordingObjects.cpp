@@ -118,89 +118,15 @@ HRESULT RecordingObject::Unlock(bool bRecordState) {
 }
 
 BYTE* RecordingObject::LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) {
-  const bool open = locked && !vertices.empty() && m_layout.iStride > 0;
-  if (pdwStride) *pdwStride = open ? (DWORD)m_layout.iStride : 0;
-  if (pdwCount) *pdwCount = open ? (DWORD)(vertices.size() / (size_t)m_layout.iStride) : 0;
-  if (pdwLayout) *pdwLayout = open ? VERTEX_MEMORY_PLAIN : 0;
-  return open ? vertices.data() : nullptr;
+  // As on Direct3D, only between Lock and Unlock.
+  if (!locked) return C3DObject::LockedVertexMemory(pdwStride, pdwCount, pdwLayout);
+  return C3DObjectPrivate::LockedVertexMemory(pdwStride, pdwCount, pdwLayout);
 }
 
-BYTE* RecordingObject::Field(int i, int offset) {
-  if (offset < 0 || i < 0) return nullptr;
-  size_t at = (size_t)i * (size_t)m_layout.iStride + (size_t)offset;
-  return at < vertices.size() ? &vertices[at] : nullptr;
-}
-
-void RecordingObject::Put(int i, int offset, const void* pData, size_t size) {
-  if (BYTE* p = Field(i, offset)) memcpy(p, pData, size);
-}
-
-void RecordingObject::Take(int i, int offset, void* pData, size_t size) {
-  if (BYTE* p = Field(i, offset))
-    memcpy(pData, p, size);
-  else
-    memset(pData, 0, size);
-}
-
-void RecordingObject::SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx,
-                                float ny, float nz, DWORD dwSpecular) {
-  Vec3 position = {x, y, z}, normal = {nx, ny, nz};
-  Vec2 uv = {u, v};
-  SetVertexPosition(i, &position);
-  SetVertexDiffuse(i, dwDiffuse);
-  SetVertexUV(i, &uv);
-  // The one pair given fills both pairs of the two-set kind.
-  SetVertexUV2(i, &uv);
-  SetVertexNormal(i, &normal);
-  SetVertexSpecular(i, dwSpecular);
-}
-
-void RecordingObject::SetVertexPosition(int i, const Vec3* p) { Put(i, m_layout.iPosition, p, sizeof(Vec3)); }
-void RecordingObject::SetVertexUV(int i, const Vec2* p) { Put(i, m_layout.iUV, p, sizeof(Vec2)); }
-void RecordingObject::SetVertexUV2(int i, const Vec2* p) { Put(i, m_layout.iUV2, p, sizeof(Vec2)); }
-void RecordingObject::SetVertexNormal(int i, const Vec3* p) { Put(i, m_layout.iNormal, p, sizeof(Vec3)); }
-void RecordingObject::SetVertexDiffuse(int i, DWORD c) { Put(i, m_layout.iDiffuse, &c, sizeof c); }
-void RecordingObject::SetVertexSpecular(int i, DWORD c) { Put(i, m_layout.iSpecular, &c, sizeof c); }
-
-void RecordingObject::GetVertex(int i, Vec3* pPosition, DWORD* pdwDiffuse, Vec2* pUV, Vec3* pNormal,
-                                DWORD* pdwSpecular) {
-  if (pPosition) GetVertexPosition(pPosition, i);
-  if (pdwDiffuse) *pdwDiffuse = GetVertexDiffuse(i);
-  if (pUV) GetVertexUV(pUV, i);
-  if (pNormal) GetVertexNormal(pNormal, i);
-  if (pdwSpecular) *pdwSpecular = GetVertexSpecular(i);
-}
-
-Vec3* RecordingObject::GetVertexPosition(Vec3* pOut, int i) {
-  Take(i, m_layout.iPosition, pOut, sizeof(Vec3));
-  return pOut;
-}
-
-Vec2* RecordingObject::GetVertexUV(Vec2* pOut, int i) {
-  Take(i, m_layout.iUV, pOut, sizeof(Vec2));
-  return pOut;
-}
-
-Vec2* RecordingObject::GetVertexUV2(Vec2* pOut, int i) {
-  Take(i, m_layout.iUV2, pOut, sizeof(Vec2));
-  return pOut;
-}
-
-Vec3* RecordingObject::GetVertexNormal(Vec3* pOut, int i) {
-  Take(i, m_layout.iNormal, pOut, sizeof(Vec3));
-  return pOut;
-}
-
-DWORD RecordingObject::GetVertexDiffuse(int i) {
-  DWORD c;
-  Take(i, m_layout.iDiffuse, &c, sizeof c);
-  return c;
-}
-
-DWORD RecordingObject::GetVertexSpecular(int i) {
-  DWORD c;
-  Take(i, m_layout.iSpecular, &c, sizeof c);
-  return c;
+ObjectVertexMemory RecordingObject::VertexMemory() {
+  if (vertices.empty() || m_layout.iStride <= 0) return ObjectVertexMemory{};
+  return ObjectVertexMemory{vertices.data(), (DWORD)(vertices.size() / (size_t)m_layout.iStride), &m_layout,
+                            VERTEX_MEMORY_PLAIN};
 }
 
 HRESULT RecordingObject::RecordRenderState() {
@@ -240,7 +166,7 @@ HRESULT RecordingObjectIndex::Release() {
 }
 
 void* RecordingObjectIndex::GetIndexData(BYTE* pbyIndexSize) {
-  if (m_nType == 2) {
+  if (m_nType == INDEX_TYPE_32) {
     if (pbyIndexSize) *pbyIndexSize = 4;
     return indices32.empty() ? nullptr : indices32.data();
   }
@@ -257,7 +183,7 @@ HRESULT RecordingObjectIndex::CreateGroups(int nGroupCount, int nIndexCount) {
   if (hr < 0) return hr;
   size_t count = nIndexCount > 0 ? (size_t)nIndexCount : 0;
   try {
-    if (m_nType == 2)
+    if (m_nType == INDEX_TYPE_32)
       indices32.assign(count, 0);
     else
       indices16.assign(count, 0);
@@ -271,7 +197,7 @@ void RecordingObjectIndex::Lock() { calls.push_back("Lock"); }
 
 void RecordingObjectIndex::SetIndex(int iPosition, DWORD dwValue) {
   if (iPosition < 0) return;
-  if (m_nType == 2) {
+  if (m_nType == INDEX_TYPE_32) {
     if ((size_t)iPosition < indices32.size()) indices32[iPosition] = dwValue;
   } else if ((size_t)iPosition < indices16.size()) {
     indices16[iPosition] = (WORD)dwValue;
@@ -280,7 +206,7 @@ void RecordingObjectIndex::SetIndex(int iPosition, DWORD dwValue) {
 
 DWORD RecordingObjectIndex::GetIndex(int iPosition) {
   if (iPosition < 0) return 0xFFFFFFFF;
-  if (m_nType == 2) return (size_t)iPosition < indices32.size() ? indices32[iPosition] : 0xFFFFFFFF;
+  if (m_nType == INDEX_TYPE_32) return (size_t)iPosition < indices32.size() ? indices32[iPosition] : 0xFFFFFFFF;
   return (size_t)iPosition < indices16.size() ? indices16[iPosition] : 0xFFFFFFFF;
 }
 

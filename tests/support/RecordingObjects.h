@@ -19,8 +19,8 @@ class RecordingRenderer;
 // The wide text as UTF-8, for records and test messages.
 std::string Utf8(const WCHAR* szText);
 
-// A mesh of one vertex kind over a packed vertex buffer in the kind's layout; the group
-// textures, normals and merging are the generic mesh's.
+// A mesh of one vertex kind over a packed vertex buffer in the kind's layout; the vertex
+// fields, group textures, normals and merging are the generic mesh's.
 class RecordingObject : public C3DObjectPrivate {
  public:
   RecordingObject(RecordingRenderer* pRenderer, DWORD dwKind);
@@ -38,21 +38,6 @@ class RecordingObject : public C3DObjectPrivate {
   HRESULT Unlock(bool bRecordState) override;
   // The storage in the plain layout between Lock and Unlock, else null.
   BYTE* LockedVertexMemory(DWORD* pdwStride, DWORD* pdwCount, DWORD* pdwLayout) override;
-  void SetVertex(int i, float x, float y, float z, DWORD dwDiffuse, float u, float v, float nx, float ny, float nz,
-                 DWORD dwSpecular) override;
-  void SetVertexPosition(int i, const Vec3* pPosition) override;
-  void SetVertexUV(int i, const Vec2* pUV) override;
-  void SetVertexUV2(int i, const Vec2* pUV) override;
-  void SetVertexNormal(int i, const Vec3* pNormal) override;
-  void SetVertexDiffuse(int i, DWORD dwDiffuse) override;
-  void SetVertexSpecular(int i, DWORD dwSpecular) override;
-  void GetVertex(int i, Vec3* pPosition, DWORD* pdwDiffuse, Vec2* pUV, Vec3* pNormal, DWORD* pdwSpecular) override;
-  Vec3* GetVertexPosition(Vec3* pOut, int i) override;
-  Vec2* GetVertexUV(Vec2* pOut, int i) override;
-  Vec2* GetVertexUV2(Vec2* pOut, int i) override;
-  Vec3* GetVertexNormal(Vec3* pOut, int i) override;
-  DWORD GetVertexDiffuse(int i) override;
-  DWORD GetVertexSpecular(int i) override;
   HRESULT RecordRenderState() override;
   HRESULT Restore() override;
   HRESULT Invalidate() override;
@@ -76,10 +61,9 @@ class RecordingObject : public C3DObjectPrivate {
   HRESULT restoreResult = 0;
   HRESULT invalidateResult = 0;
 
- private:
-  BYTE* Field(int i, int offset);
-  void Put(int i, int offset, const void* pData, size_t size);
-  void Take(int i, int offset, void* pData, size_t size);
+ protected:
+  // The vertex buffer in the plain layout, locked or not.
+  ObjectVertexMemory VertexMemory() override;
 };
 
 // Indices kept at their type's width.

@@ -107,7 +107,7 @@ C3DObject* RecordingRenderer::CreateObject(DWORD dwCreateFlags, DWORD dwRenderFl
 HRESULT RecordingRenderer::ReleaseObject(C3DObject* pObject) { return ReleaseListedObject(pObject); }
 
 C3DObjectIndex* RecordingRenderer::CreateObjectIndex(DWORD, int iType) {
-  if (iType != 1 && iType != 2) return nullptr;
+  if (iType != INDEX_TYPE_16 && iType != INDEX_TYPE_32) return nullptr;
   return AddNewObjectIndex(new (std::nothrow) RecordingObjectIndex(this), iType);
 }
 
