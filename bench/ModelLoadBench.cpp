@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "ImageWriters.h"
 #include "SharedInfos.h"
+#include "WideStrings.h"
 #include "mesh/3DObjectIndex.h"
 #include "model/3DObjectRaw.h"
 
@@ -43,7 +43,7 @@ struct ModelFile {
     }
     if (raw.UpdateGroups() != 0) abort();
     raw.SetGroupTexture(0, "bench.png", 1, 0x52);
-    if (raw.SaveToFile(WidePath(path).c_str(), MODEL_ALL_PARTS) != 0) abort();
+    if (raw.SaveToFile(WideFromBytes(path).c_str(), MODEL_ALL_PARTS) != 0) abort();
     delete si;
     size = (size_t)std::filesystem::file_size(path);
   }
@@ -78,7 +78,7 @@ void LoadModel(SharedInfos* si, const std::u16string& path) {
 void BM_ModelLoadAgainstFileRead(benchmark::State& state) {
   typedef std::chrono::steady_clock Clock;
   const ModelFile& model = Model();
-  const std::u16string wide = WidePath(model.path);
+  const std::u16string wide = WideFromBytes(model.path);
   std::unique_ptr<SharedInfos> si(new SharedInfos());
   double readUs = 0, loadUs = 0;
   for (auto _ : state) {

@@ -183,11 +183,16 @@ HRESULT CKestrinFont::MakeQuadObject(DWORD dwFontFlags, DWORD nCapacity) {
   return K_OK;
 }
 
-HRESULT CKestrinFont::Create(DWORD dwFontFlags, DWORD nCapacity) {
-  if (HRESULT made = MakeQuadObject(dwFontFlags, nCapacity); made < 0) return made;
+HRESULT CKestrinFont::MakeQuadObjectAs(const CKestrinFont* pSource) {
+  const C3DObject* source = pSource->m_pQuadObject;
+  m_pQuadObject = CreateQuadObject(source->m_dwCreateFlags, source->m_dwRenderFlags);
+  if (!m_pQuadObject) return K_FAIL;
+  m_dwCullMode = pSource->m_dwCullMode;
+  return K_OK;
+}
 
-  HRESULT hr = nCapacity > kMaxCapacity ? K_OUT_OF_MEMORY : K_OK;
-  if (hr == K_OK) hr = m_pQuadObject->Create(1, 6 * nCapacity, 6 * nCapacity);
+HRESULT CKestrinFont::ShapeOneGroupWithTables() {
+  HRESULT hr = m_pQuadObject->Create(1, 6 * m_nCapacity, 6 * m_nCapacity);
   if (hr == K_OK) hr = m_pQuadObject->Lock();
   if (hr != K_OK) {
     Release();
@@ -205,30 +210,23 @@ HRESULT CKestrinFont::Create(DWORD dwFontFlags, DWORD nCapacity) {
   return K_OK;
 }
 
+HRESULT CKestrinFont::Create(DWORD dwFontFlags, DWORD nCapacity) {
+  if (HRESULT made = MakeQuadObject(dwFontFlags, nCapacity); made < 0) return made;
+  if (nCapacity > kMaxCapacity) {
+    Release();
+    return K_OUT_OF_MEMORY;
+  }
+  return ShapeOneGroupWithTables();
+}
+
 HRESULT CKestrinFont::Clone(CKestrinFont* pSource, DWORD nCapacity) {
   if (m_pQuadObject) Release();
   if (!pSource || !pSource->m_pQuadObject || !pSource->m_pCharRects || !pSource->m_pFontInfos) return K_FAIL;
   m_nCapacity = nCapacity;
   C3DObject* source = pSource->m_pQuadObject;
   if (nCapacity > kMaxCapacity) return K_OUT_OF_MEMORY;
-  m_pQuadObject = CreateQuadObject(source->m_dwCreateFlags, source->m_dwRenderFlags);
-  if (!m_pQuadObject) return K_FAIL;
-  m_dwCullMode = pSource->m_dwCullMode;
-  HRESULT hr = m_pQuadObject->Create(1, 6 * nCapacity, 6 * nCapacity);
-  if (hr == K_OK) hr = m_pQuadObject->Lock();
-  if (hr != K_OK) {
-    Release();
-    return hr;
-  }
-  m_pQuadObject->SetSequentialIndices();
-  m_pQuadObject->Unlock(false);
-
-  m_pCharRects = new (std::nothrow) FontCharRect[FONT_CHAR_COUNT];
-  m_pFontInfos = new (std::nothrow) FontInfo[1];
-  if (!m_pCharRects || !m_pFontInfos) {
-    Release();
-    return K_OUT_OF_MEMORY;
-  }
+  if (HRESULT made = MakeQuadObjectAs(pSource); made < 0) return made;
+  if (HRESULT shaped = ShapeOneGroupWithTables(); shaped < 0) return shaped;
   std::memcpy(m_pCharRects, pSource->m_pCharRects, sizeof(FontCharRect) * FONT_CHAR_COUNT);
   m_pFontInfos[0] = pSource->m_pFontInfos[0];
 

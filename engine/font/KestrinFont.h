@@ -187,10 +187,15 @@ class CKestrinFont : public CRootObject {
   C3DObject* CreateQuadObject(DWORD dwCreateFlags, DWORD dwRenderFlags);
   // Makes the quad object for the font flags and the capacity, and takes the cull mode.
   HRESULT MakeQuadObject(DWORD dwFontFlags, DWORD nCapacity);
+  // A clone's quad object: of the source's flags, culled as the source's.
+  HRESULT MakeQuadObjectAs(const CKestrinFont* pSource);
   // Frees the two tables.
   void FreeTables();
 
  private:
+  // One group of sequential indices for m_nCapacity characters and zeroed glyph tables; a
+  // failure releases the font.
+  HRESULT ShapeOneGroupWithTables();
   HRESULT LoadGridLayout(CParams* pParams);
   // A grid font alone gets its character size (cell height) and texture size from the picture.
   void FillInfoFromTexture(DWORD nRows);

@@ -60,15 +60,17 @@ class BoundedReader {
   uint64_t m_remaining;
 };
 
-// What one ReadCharset builds before it replaces the font's tables.
-struct CharsetTables {
+}  // namespace
+
+// What one ReadCharset or Clone builds before it replaces the font's tables.
+struct CKestrinFontCharset::Tables {
   CharsetPage* pPages = nullptr;
   DWORD nPageCount = 0;
   FontCharRect* pRects = nullptr;
   FontInfo* pInfos = nullptr;
   DWORD* pVertexCounts = nullptr;
 
-  ~CharsetTables() {
+  ~Tables() {
     if (pPages)
       for (DWORD p = 0; p < nPageCount; ++p) delete[] pPages[p].pCharacters;
     delete[] pPages;
@@ -77,8 +79,6 @@ struct CharsetTables {
     delete[] pVertexCounts;
   }
 };
-
-}  // namespace
 
 CKestrinFontCharset::CKestrinFontCharset(SharedInfos* pSharedInfos)
     : CKestrinFont(pSharedInfos),
@@ -98,6 +98,18 @@ void CKestrinFontCharset::FreePages() {
   m_pPageVertexCounts = nullptr;
   m_nPageCount = 0;
   m_nTextureCount = 0;
+}
+
+void CKestrinFontCharset::TakeTables(Tables* pTables, DWORD nTextureCount) {
+  FreePages();
+  FreeTables();
+  m_pPages = pTables->pPages;
+  m_nPageCount = pTables->nPageCount;
+  m_nTextureCount = nTextureCount;
+  m_pCharRects = pTables->pRects;
+  m_pFontInfos = pTables->pInfos;
+  m_pPageVertexCounts = pTables->pVertexCounts;
+  *pTables = Tables();
 }
 
 // The pages' groups are made when the .charset file loads: only the quad object here.
@@ -143,7 +155,7 @@ HRESULT CKestrinFontCharset::ReadCharsetWithin(CStream* pStream, DWORD dwLimit) 
   // Smallest possible rest: empty page records, the rectangles and the information records.
   if (!in.Fits((uint64_t)nPages * (12 + 256 * 16 + 12))) return K_FAIL;
 
-  CharsetTables t;
+  Tables t;
   t.pPages = new (std::nothrow) CharsetPage[nPages];
   if (!t.pPages) return K_OUT_OF_MEMORY;
   memset(t.pPages, 0, sizeof(CharsetPage) * nPages);
@@ -196,19 +208,7 @@ HRESULT CKestrinFontCharset::ReadCharsetWithin(CStream* pStream, DWORD dwLimit) 
   }
 
   // Everything read: the font takes the new tables.
-  FreePages();
-  FreeTables();
-  m_pPages = t.pPages;
-  m_nPageCount = t.nPageCount;
-  m_nTextureCount = nTextures;
-  m_pCharRects = t.pRects;
-  m_pFontInfos = t.pInfos;
-  m_pPageVertexCounts = t.pVertexCounts;
-  t.pPages = nullptr;
-  t.nPageCount = 0;
-  t.pRects = nullptr;
-  t.pInfos = nullptr;
-  t.pVertexCounts = nullptr;
+  TakeTables(&t, nTextures);
 
   if (ShapeQuadObject() < 0) {
     // An object without the groups the tables need must never be drawn into.
@@ -408,13 +408,11 @@ HRESULT CKestrinFontCharset::Clone(CKestrinFont* pSource, DWORD nCapacity) {
   // A font that already has an object would lose it.
   if (m_pQuadObject) Release();
   m_nCapacity = nCapacity;
-  m_pQuadObject = CreateQuadObject(source->m_pQuadObject->m_dwCreateFlags, source->m_pQuadObject->m_dwRenderFlags);
-  if (!m_pQuadObject) return K_FAIL;
-  m_dwCullMode = source->m_dwCullMode;
+  if (HRESULT made = MakeQuadObjectAs(source); made < 0) return made;
   const DWORD nPages = source->m_nPageCount;
   if (nPages == 0 || !source->m_pPages || !source->m_pCharRects || !source->m_pFontInfos) return K_FAIL;
 
-  CharsetTables t;
+  Tables t;
   t.pPages = new (std::nothrow) CharsetPage[nPages];
   if (!t.pPages) return K_OUT_OF_MEMORY;
   memset(t.pPages, 0, sizeof(CharsetPage) * nPages);
@@ -439,19 +437,7 @@ HRESULT CKestrinFontCharset::Clone(CKestrinFont* pSource, DWORD nCapacity) {
     t.pVertexCounts[p] = 0;
   }
 
-  FreePages();
-  FreeTables();
-  m_pPages = t.pPages;
-  m_nPageCount = nPages;
-  m_nTextureCount = source->m_nTextureCount;
-  m_pCharRects = t.pRects;
-  m_pFontInfos = t.pInfos;
-  m_pPageVertexCounts = t.pVertexCounts;
-  t.pPages = nullptr;
-  t.nPageCount = 0;
-  t.pRects = nullptr;
-  t.pInfos = nullptr;
-  t.pVertexCounts = nullptr;
+  TakeTables(&t, source->m_nTextureCount);
 
   if (ShapeQuadObject() < 0) return K_FAIL;
   HRESULT hr = K_OK;

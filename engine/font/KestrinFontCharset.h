@@ -64,6 +64,11 @@ class CKestrinFontCharset : public CKestrinFont {
   DWORD* m_pPageVertexCounts;  // vertices the last BuildLine wrote into each page's group
 
  private:
+  // The tables a read or a clone builds before the font takes them.
+  struct Tables;
+  // Frees the font's pages and tables and takes these (the pages' count with them); the
+  // given tables are left empty.
+  void TakeTables(Tables* pTables, DWORD nTextureCount);
   // The stream holds at most dwLimit bytes from its current position (0xFFFFFFFF: unknown).
   HRESULT ReadCharsetWithin(CStream* pStream, DWORD dwLimit);
   HRESULT ReadThrough(CStream* pStream, DWORD dwLimit);

@@ -39,40 +39,6 @@ bool IsInsideName(const WCHAR* szName) {
   }
 }
 
-// The road's three texts: built-in memory, packer, file.
-struct RoadTexts {
-  const WCHAR* szAddress;
-  const WCHAR* szPacker;
-  const WCHAR* szFile;
-};
-
-// The pattern of the family: the name from the params, the road's finder, then the operation
-// of that road. Each operation answers a result; negative is the failure.
-template <class FromAddress, class FromPacker, class FromFile>
-HRESULT LoadByRoad(DWORD dwRoad, const RoadTexts& texts, const WCHAR* szSection, const WCHAR* szKey,
-                   const WCHAR* szDefault, const CParams* pParams, SharedInfos* si, FromAddress fromAddress,
-                   FromPacker fromPacker, FromFile fromFile) {
-  WCHAR name[AUTOLOAD_NAME_UNITS] = {};
-  switch (dwRoad & 0xFF) {
-    case eMakeTextureFromAddress:
-      if (AutoLoadReadName(pParams, szSection, szKey, szDefault, name) &&
-          AutoLoadFindStatic(si, name, &si->m_staticResource) &&
-          fromAddress(si->m_staticResource.pAddress, si->m_staticResource.dwSize, name) >= 0)
-        return K_OK;
-      return AutoLoadReportMissing(si, texts.szAddress, name, name);
-    case eLoadTextureFromPacker:
-      if (AutoLoadReadName(pParams, szSection, szKey, szDefault, name) &&
-          AutoLoadFindPacker(si, name, &si->m_mainPacker) && fromPacker(&si->m_mainPacker) >= 0)
-        return K_OK;
-      return AutoLoadReportMissing(si, texts.szPacker, name, name);
-    case eLoadTextureFromFile:
-      if (AutoLoadReadPath(pParams, szSection, szKey, szDefault, si, name) && fromFile(name) >= 0) return K_OK;
-      return AutoLoadReportMissing(si, texts.szFile, name, name);
-    default:
-      return K_OK;
-  }
-}
-
 const RoadTexts kTextureFromParamTexts = {
     u"# AutoLoadTextureFromParam::MakeTextureFromAddress failed! (\"%s\")\n",
     u"# AutoLoadTextureFromParam::LoadTextureFromPacker failed! (\"%s\")\n",
@@ -177,7 +143,7 @@ HRESULT AutoLoadTextureFromParam(DWORD dwRoad, C3DTexture* pTexture, const WCHAR
                                  const WCHAR* szDefault, CParams* pParams, SharedInfos* pSharedInfos) {
   if (!AutoLoadIsKnownRoad(dwRoad)) return K_OK;
   if (!pSharedInfos) return K_FAIL;
-  return LoadByRoad(
+  return AutoLoadByRoad(
       dwRoad, kTextureFromParamTexts, szSection, szKey, szDefault, pParams, pSharedInfos,
       [&](const BYTE* pData, DWORD dwSize, const WCHAR* szName) {
         return pTexture ? pTexture->MakeTextureFromAddress(pData, dwSize, szName) : K_FAIL;
@@ -197,7 +163,7 @@ C3DTexture* AutoLoadTextureFromParamEx(DWORD dwRoad, DWORD dwTextureFlags, DWORD
     texture = pFound;
     return pFound ? K_OK : K_FAIL;
   };
-  const HRESULT hr = LoadByRoad(
+  const HRESULT hr = AutoLoadByRoad(
       dwRoad, kTextureFromParamExTexts, szSection, szKey, szDefault, pParams, pSharedInfos,
       [&](const BYTE* pData, DWORD dwSize, const WCHAR* szName) {
         return answer(engine ? engine->FindOrMakeTextureFromAddress(dwTextureFlags, dwTextureFlags2, pData, dwSize,
@@ -222,7 +188,7 @@ HRESULT AutoLoad3DObjectTextureFromParam(DWORD dwRoad, C3DObject* pObject, DWORD
   if (!AutoLoadIsKnownRoad(dwRoad)) return K_OK;
   if (!pSharedInfos) return K_FAIL;
   const int stage = (int)dwStage;
-  return LoadByRoad(
+  return AutoLoadByRoad(
       dwRoad, kObjectTextureTexts, szSection, szKey, szDefault, pParams, pSharedInfos,
       [&](const BYTE* pData, DWORD dwSize, const WCHAR* szName) {
         return pObject ? pObject->MakeTextureFromAddress(dwTextureFlags, dwTextureFlags2, pData, dwSize, stage,
@@ -244,7 +210,7 @@ HRESULT AutoLoad3DObjectOneTextureFromParam(DWORD dwRoad, C3DObject* pObject, DW
   if (!AutoLoadIsKnownRoad(dwRoad)) return K_OK;
   if (!pSharedInfos) return K_FAIL;
   const int group = (int)dwGroup, stage = (int)dwStage;
-  return LoadByRoad(
+  return AutoLoadByRoad(
       dwRoad, kObjectOneTextureTexts, szSection, szKey, szDefault, pParams, pSharedInfos,
       [&](const BYTE* pData, DWORD dwSize, const WCHAR* szName) {
         return pObject ? pObject->MakeOneTextureFromAddress(dwTextureFlags, dwTextureFlags2, pData, dwSize, group,

@@ -4,9 +4,10 @@
 
 #include <windows.h>
 
-struct SharedInfos;
-struct StaticResource;
-struct PackerRecord;
+#include "ResultCodes.h"
+#include "SharedInfos.h"
+#include "load/AutoLoad.h"
+
 class CParams;
 
 // Every name and path buffer of the loaders holds MAX_PATH units.
@@ -33,3 +34,37 @@ bool AutoLoadFindPacker(SharedInfos* pSharedInfos, const WCHAR* szName, PackerRe
 // 0x80000001.
 HRESULT AutoLoadReportMissing(SharedInfos* pSharedInfos, const WCHAR* szFormat, const WCHAR* szLogText,
                               const WCHAR* szErrorText);
+
+// The road's three texts: built-in memory, packer, file.
+struct RoadTexts {
+  const WCHAR* szAddress;
+  const WCHAR* szPacker;
+  const WCHAR* szFile;
+};
+
+// The pattern of the family: the name from the params, the road's finder, then the operation
+// of that road. Each operation answers a result; negative is the failure.
+template <class FromAddress, class FromPacker, class FromFile>
+HRESULT AutoLoadByRoad(DWORD dwRoad, const RoadTexts& texts, const WCHAR* szSection, const WCHAR* szKey,
+                   const WCHAR* szDefault, const CParams* pParams, SharedInfos* si, FromAddress fromAddress,
+                   FromPacker fromPacker, FromFile fromFile) {
+  WCHAR name[AUTOLOAD_NAME_UNITS] = {};
+  switch (dwRoad & 0xFF) {
+    case eMakeTextureFromAddress:
+      if (AutoLoadReadName(pParams, szSection, szKey, szDefault, name) &&
+          AutoLoadFindStatic(si, name, &si->m_staticResource) &&
+          fromAddress(si->m_staticResource.pAddress, si->m_staticResource.dwSize, name) >= 0)
+        return K_OK;
+      return AutoLoadReportMissing(si, texts.szAddress, name, name);
+    case eLoadTextureFromPacker:
+      if (AutoLoadReadName(pParams, szSection, szKey, szDefault, name) &&
+          AutoLoadFindPacker(si, name, &si->m_mainPacker) && fromPacker(&si->m_mainPacker) >= 0)
+        return K_OK;
+      return AutoLoadReportMissing(si, texts.szPacker, name, name);
+    case eLoadTextureFromFile:
+      if (AutoLoadReadPath(pParams, szSection, szKey, szDefault, si, name) && fromFile(name) >= 0) return K_OK;
+      return AutoLoadReportMissing(si, texts.szFile, name, name);
+    default:
+      return K_OK;
+  }
+}

@@ -20,6 +20,17 @@ void AttachToMainPacker(const SharedInfos* si, PackerRecord* pRecord) {
   StrCopyW(pRecord->szPath, MAX_PATH, si->m_mainPacker.szPath);
 }
 
+const RoadTexts kFontTTFTexts = {
+    u"# AutoLoadFontTTFFromParam::MakeFontTTFFromAddress failed! (\"%s\")\n",
+    u"# AutoLoadFontTTFFromParam::LoadFontTTFFromPacker failed! (\"%s\")\n",
+    u"# AutoLoadFontTTFFromParam::LoadFontTTFFromFile failed! (\"%s\")\n",
+};
+const RoadTexts kFontCharsetTexts = {
+    u"# AutoLoadFontCharsetFromParam::MakeFontCharsetFromAddress failed! (\"%s\")\n",
+    u"# AutoLoadFontCharsetFromParam::LoadFontCharsetFromPacker failed! (\"%s\")\n",
+    u"# AutoLoadFontCharsetFromParam::LoadFontCharsetFromFile failed! (\"%s\")\n",
+};
+
 }  // namespace
 
 HRESULT AutoLoadFontTTFFromParam(DWORD dwRoad, CKestrinFont* pFont, BYTE byCharSize, BYTE bySpaceSize,
@@ -27,31 +38,15 @@ HRESULT AutoLoadFontTTFFromParam(DWORD dwRoad, CKestrinFont* pFont, BYTE byCharS
                                  const WCHAR* szDefault, SharedInfos* pSharedInfos) {
   if (!AutoLoadIsKnownRoad(dwRoad)) return K_OK;
   if (!pSharedInfos) return K_FAIL;
-  SharedInfos* si = pSharedInfos;
-  WCHAR name[AUTOLOAD_NAME_UNITS] = {};
-  switch (dwRoad & 0xFF) {
-    case eMakeTextureFromAddress:
-      if (AutoLoadReadName(pParams, szSection, szKey, szDefault, name) && pFont &&
-          AutoLoadFindStatic(si, name, &si->m_staticResource) &&
-          pFont->MakeFontTTFFromAddress(name, si->m_staticResource.pAddress, si->m_staticResource.dwSize,
-                                        byCharSize, bySpaceSize) >= 0)
-        return K_OK;
-      return AutoLoadReportMissing(si, u"# AutoLoadFontTTFFromParam::MakeFontTTFFromAddress failed! (\"%s\")\n",
-                                   name, name);
-    case eLoadTextureFromPacker:
-      if (AutoLoadReadName(pParams, szSection, szKey, szDefault, name) && pFont &&
-          AutoLoadFindPacker(si, name, &si->m_mainPacker) &&
-          pFont->LoadFontTTFFromPacker(&si->m_mainPacker, byCharSize, bySpaceSize) >= 0)
-        return K_OK;
-      return AutoLoadReportMissing(si, u"# AutoLoadFontTTFFromParam::LoadFontTTFFromPacker failed! (\"%s\")\n",
-                                   name, name);
-    default:
-      if (AutoLoadReadPath(pParams, szSection, szKey, szDefault, si, name) && pFont &&
-          pFont->LoadFontTTFFromFile(name, byCharSize, bySpaceSize) >= 0)
-        return K_OK;
-      return AutoLoadReportMissing(si, u"# AutoLoadFontTTFFromParam::LoadFontTTFFromFile failed! (\"%s\")\n", name,
-                                   name);
-  }
+  return AutoLoadByRoad(
+      dwRoad, kFontTTFTexts, szSection, szKey, szDefault, pParams, pSharedInfos,
+      [&](const BYTE* pData, DWORD dwSize, const WCHAR* szName) {
+        return pFont ? pFont->MakeFontTTFFromAddress(szName, pData, dwSize, byCharSize, bySpaceSize) : K_FAIL;
+      },
+      [&](PackerRecord* pRecord) {
+        return pFont ? pFont->LoadFontTTFFromPacker(pRecord, byCharSize, bySpaceSize) : K_FAIL;
+      },
+      [&](const WCHAR* szPath) { return pFont ? pFont->LoadFontTTFFromFile(szPath, byCharSize, bySpaceSize) : K_FAIL; });
 }
 
 HRESULT AutoLoadFontGlyphFromParam(DWORD dwRoad, CKestrinFont* pFont, CParams* pParams,
@@ -108,27 +103,11 @@ HRESULT AutoLoadFontCharsetFromParam(DWORD dwRoad, CKestrinFontCharset* pFont, C
                                      SharedInfos* pSharedInfos) {
   if (!AutoLoadIsKnownRoad(dwRoad)) return K_OK;
   if (!pSharedInfos) return K_FAIL;
-  SharedInfos* si = pSharedInfos;
-  WCHAR name[AUTOLOAD_NAME_UNITS] = {};
-  switch (dwRoad & 0xFF) {
-    case eMakeTextureFromAddress:
-      if (AutoLoadReadName(pParams, szSection, szKey, szDefault, name) && pFont &&
-          AutoLoadFindStatic(si, name, &si->m_staticResource) &&
-          pFont->MakeFontCharsetFromAddress(si->m_staticResource.pAddress, si->m_staticResource.dwSize) >= 0)
-        return K_OK;
-      return AutoLoadReportMissing(
-          si, u"# AutoLoadFontCharsetFromParam::MakeFontCharsetFromAddress failed! (\"%s\")\n", name, name);
-    case eLoadTextureFromPacker:
-      if (AutoLoadReadName(pParams, szSection, szKey, szDefault, name) && pFont &&
-          AutoLoadFindPacker(si, name, &si->m_mainPacker) && pFont->LoadFontCharsetFromPacker(&si->m_mainPacker) >= 0)
-        return K_OK;
-      return AutoLoadReportMissing(
-          si, u"# AutoLoadFontCharsetFromParam::LoadFontCharsetFromPacker failed! (\"%s\")\n", name, name);
-    default:
-      if (AutoLoadReadPath(pParams, szSection, szKey, szDefault, si, name) && pFont &&
-          pFont->LoadFontCharsetFromFile(name) >= 0)
-        return K_OK;
-      return AutoLoadReportMissing(si, u"# AutoLoadFontCharsetFromParam::LoadFontCharsetFromFile failed! (\"%s\")\n",
-                                   name, name);
-  }
+  return AutoLoadByRoad(
+      dwRoad, kFontCharsetTexts, szSection, szKey, szDefault, pParams, pSharedInfos,
+      [&](const BYTE* pData, DWORD dwSize, const WCHAR*) {
+        return pFont ? pFont->MakeFontCharsetFromAddress(pData, dwSize) : K_FAIL;
+      },
+      [&](PackerRecord* pRecord) { return pFont ? pFont->LoadFontCharsetFromPacker(pRecord) : K_FAIL; },
+      [&](const WCHAR* szPath) { return pFont ? pFont->LoadFontCharsetFromFile(szPath) : K_FAIL; });
 }

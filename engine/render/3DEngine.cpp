@@ -41,6 +41,35 @@ int CountEntries(const CList& list) {
   return n;
 }
 
+// The entry after the cursor's removal: a reference-counted list drops the cursor's count
+// (forced), a plain list the node.
+void* RemoveSwept(CRefList& list) { return list.ReleaseCurrent(true); }
+void* RemoveSwept(CList& list) { return list.RemoveCurrent(); }
+
+// Empties a list from the head, handing every entry to finish; the number of entries there
+// were.
+template <class T, class List, class Finish>
+int SweepList(List& list, Finish finish) {
+  const int count = CountEntries(list);
+  for (void* v = list.GetFirst(); v; v = RemoveSwept(list)) finish(static_cast<T*>(v));
+  return count;
+}
+
+template <class T>
+void ReleaseAndDelete(T* object) {
+  object->Release();
+  delete object;
+}
+
+// The shader list holds shaders and stencil shadows, each released as its own class.
+void ReleaseAndDeleteShaderEntry(CRootObject* entry) {
+  if (C3DShader* shader = dynamic_cast<C3DShader*>(entry))
+    shader->Release();
+  else if (C3DStencilShadow* shadow = dynamic_cast<C3DStencilShadow*>(entry))
+    shadow->Release();
+  delete entry;
+}
+
 // A display extent: floor(size x scale), kept to its low 16 bits.
 DWORD ScaledExtent(WORD wSize, float fScale) {
   double extent = std::floor((double)wSize * (double)fScale);
@@ -333,42 +362,14 @@ void C3DEngine::ReleaseAllListed(int pLeaks[eEngineListCount]) {
   int leaks[eEngineListCount];
   // Each list is counted just before its sweep: a mesh swept first hands its textures and
   // index object back, so only what nobody released is reported.
-  leaks[eEngineListObjects] = CountEntries(m_plistObjects);
-  for (void* v = m_plistObjects.GetFirst(); v; v = m_plistObjects.ReleaseCurrent(true)) {
-    C3DObject* object = static_cast<C3DObject*>(v);
-    object->Release();
-    delete object;
-  }
-  leaks[eEngineListObjectsIndex] = CountEntries(m_plistObjectsIndex);
-  for (void* v = m_plistObjectsIndex.GetFirst(); v; v = m_plistObjectsIndex.RemoveCurrent()) {
-    C3DObjectIndex* index = static_cast<C3DObjectIndex*>(v);
-    index->Release();
-    delete index;
-  }
-  leaks[eEngineListTextures] = CountEntries(m_plistTextures);
-  for (void* v = m_plistTextures.GetFirst(); v; v = m_plistTextures.ReleaseCurrent(true)) {
-    C3DTexture* texture = static_cast<C3DTexture*>(v);
-    texture->Release();
-    delete texture;
-  }
-  leaks[eEngineListShaders] = CountEntries(m_plistShaders);
-  for (void* v = m_plistShaders.GetFirst(); v; v = m_plistShaders.ReleaseCurrent(true)) {
-    CRootObject* entry = static_cast<CRootObject*>(v);
-    if (C3DShader* shader = dynamic_cast<C3DShader*>(entry))
-      shader->Release();
-    else if (C3DStencilShadow* shadow = dynamic_cast<C3DStencilShadow*>(entry))
-      shadow->Release();
-    delete entry;
-  }
-  leaks[eEngineListStencilShadow] = CountEntries(m_listStencilShadow);
-  for (void* v = m_listStencilShadow.GetFirst(); v; v = m_listStencilShadow.RemoveCurrent()) {
-    C3DStencilShadow* shadow = static_cast<C3DStencilShadow*>(v);
-    shadow->Release();
-    delete shadow;
-  }
-  leaks[eEngineListContainer] = CountEntries(m_listContainer);
-  for (void* v = m_listContainer.GetFirst(); v; v = m_listContainer.RemoveCurrent())
-    delete static_cast<C3DContainer*>(v);
+  leaks[eEngineListObjects] = SweepList<C3DObject>(m_plistObjects, ReleaseAndDelete<C3DObject>);
+  leaks[eEngineListObjectsIndex] = SweepList<C3DObjectIndex>(m_plistObjectsIndex, ReleaseAndDelete<C3DObjectIndex>);
+  leaks[eEngineListTextures] = SweepList<C3DTexture>(m_plistTextures, ReleaseAndDelete<C3DTexture>);
+  leaks[eEngineListShaders] = SweepList<CRootObject>(m_plistShaders, ReleaseAndDeleteShaderEntry);
+  leaks[eEngineListStencilShadow] =
+      SweepList<C3DStencilShadow>(m_listStencilShadow, ReleaseAndDelete<C3DStencilShadow>);
+  // Nodes are deleted without a release: every node of a tree is listed itself.
+  leaks[eEngineListContainer] = SweepList<C3DContainer>(m_listContainer, [](C3DContainer* node) { delete node; });
   for (int i = 0; i < eEngineListCount; ++i) {
     if (leaks[i]) PrintLog(m_pSharedInfos->m_szLogPath, false, kLeakLines[i]);
     if (pLeaks) pLeaks[i] = leaks[i];

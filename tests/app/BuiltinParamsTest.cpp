@@ -9,6 +9,7 @@
 #include "BuiltinParams.h"
 #include "Params.h"
 #include "ResultCodes.h"
+#include "WideStrings.h"
 #include "WideText.h"
 
 namespace {
@@ -372,8 +373,6 @@ bool IsFreeText(const Entry& e) {
          (e.key.size() > 9 && e.key.compare(e.key.size() - 9, 9, "_APP_NAME") == 0 && e.section == "MORE_GAMES");
 }
 
-std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
 std::string Text(const uint8_t* bytes, uint32_t size) { return std::string((const char*)bytes, size); }
 
 struct Builtin {
@@ -393,18 +392,18 @@ TEST(BuiltinParams, EveryKeyHasItsValue) {
     for (const Entry& e : table.Entries()) {
       SCOPED_TRACE(std::string(b.name) + " [" + e.section + "] " + e.key);
       WCHAR out[PARAMS_BUFFER_SIZE];
-      ASSERT_EQ(params.GetString(Wide(e.section).c_str(), Wide(e.key).c_str(), u"<missing>", out, PARAMS_BUFFER_SIZE),
+      ASSERT_EQ(params.GetString(WideFromBytes(e.section).c_str(), WideFromBytes(e.key).c_str(), u"<missing>", out, PARAMS_BUFFER_SIZE),
                 K_OK);
       if (IsFreeText(e)) continue;
       std::u16string value(out);
       // Values with a column comment keep the blanks before it; the number comes first.
       if (e.section == "GAMMA_CORRECTION" && e.key != "GAMMA_CORRECTION_ENABLE") {
-        EXPECT_EQ(value.substr(0, e.value.size()), Wide(e.value));
+        EXPECT_EQ(value.substr(0, e.value.size()), WideFromBytes(e.value));
         EXPECT_NE(value.find(u"//  [0..255]"), std::u16string::npos);
-        EXPECT_EQ(params.GetInt(Wide(e.section).c_str(), Wide(e.key).c_str(), -1), std::stoi(e.value));
+        EXPECT_EQ(params.GetInt(WideFromBytes(e.section).c_str(), WideFromBytes(e.key).c_str(), -1), std::stoi(e.value));
         continue;
       }
-      EXPECT_EQ(value, Wide(e.value));
+      EXPECT_EQ(value, WideFromBytes(e.value));
     }
   }
 }

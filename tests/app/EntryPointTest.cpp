@@ -11,6 +11,7 @@
 #include "ParamsText.h"
 #include "RecordingRenderer.h"
 #include "TestWorld.h"
+#include "WideStrings.h"
 #include "WorkingFolder.h"
 
 namespace {
@@ -59,8 +60,6 @@ CManagedWorld* CreateRecordedWorld() {
 HRESULT RegisterNothing(CWorld*) { return 0; }
 
 const char* const kPlainError = "An error occurred while loading.\n\nThe application will now exit.";
-
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 class EntryPointTest : public ::testing::Test {
  protected:
@@ -117,7 +116,7 @@ TEST_F(EntryPointTest, MissingPackerNamesTheFile) {
   const auto& boxes = host::test::RecordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, u"Error (v2,051)");
-  EXPECT_EQ(boxes[0].text, Wide(std::string(kPlainError) + "\n\n(Missing file: Data_full_Win32\\Tarn_full_Win32.pak)"));
+  EXPECT_EQ(boxes[0].text, WideFromBytes(std::string(kPlainError) + "\n\n(Missing file: Data_full_Win32\\Tarn_full_Win32.pak)"));
   EXPECT_EQ(boxes[0].flags, (UINT)(MB_SETFOREGROUND | MB_ICONERROR));
 }
 
@@ -149,7 +148,7 @@ TEST_F(EntryPointTest, LaterStartupFailuresShowThePlainErrorBox) {
     const auto& boxes = host::test::RecordedMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, u"Error (v2,051)");
-    EXPECT_EQ(boxes[0].text, Wide(kPlainError));
+    EXPECT_EQ(boxes[0].text, WideFromBytes(kPlainError));
   }
 }
 
@@ -178,7 +177,7 @@ TEST_F(EntryPointTest, SelectPlatformDialog) {
     const auto& boxes = host::test::RecordedMessageBoxes();
     if (c.expectedResult < 0) {
       ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].text, Wide(kPlainError));
+      EXPECT_EQ(boxes[0].text, WideFromBytes(kPlainError));
     } else {
       EXPECT_TRUE(boxes.empty());
     }
@@ -199,7 +198,7 @@ TEST_F(EntryPointTest, FailingWorldLoadShowsTheLoadErrorAndCleansUp) {
   EXPECT_TRUE(g_run.loaded);
   const auto& boxes = host::test::RecordedMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, Wide(kPlainError));
+  EXPECT_EQ(boxes[0].text, WideFromBytes(kPlainError));
   // The window went with the world and the class can be registered again.
   EXPECT_EQ(FindWindowW(u"Lyxmere", nullptr), nullptr);
   WNDCLASSW wc = {};

@@ -14,9 +14,11 @@
 #include "PackerWriter.h"
 #include "Params.h"
 #include "RecordingRenderer.h"
+#include "RendererFixture.h"
 #include "ResultCodes.h"
 #include "TempDir.h"
 #include "TestWorld.h"
+#include "WideStrings.h"
 #include "WideText.h"
 #include "font/KestrinFont.h"
 #include "font/KestrinFontCharset.h"
@@ -26,8 +28,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // A grey picture of size x size: page textures from different packers differ by size.
 std::string GreyPng(uint32_t size) {
@@ -40,15 +40,13 @@ std::string GreyPng(uint32_t size) {
 
 const std::string kCharset = CharsetBytes(TwoPageCharset());
 
-class LoadFontTest : public testing::Test {
+class LoadFontTest : public RendererFixtureFor<TestWorld> {
  protected:
   void SetUp() override {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
-    renderer = new RecordingRenderer(si);
-    world.Set3DEngine(renderer);
-    StrCopyW(si->m_szLogPath, MAX_PATH, Wide(dir.File("log.txt")).c_str());
-    StrCopyW(si->m_szDataPath, MAX_PATH, Wide(dir.Path() + "/").c_str());
+    RendererFixtureFor<TestWorld>::SetUp();
+    renderer->fakeTextureLoads = false;
+    StrCopyW(si->m_szLogPath, MAX_PATH, WideFromBytes(dir.File("log.txt")).c_str());
+    StrCopyW(si->m_szDataPath, MAX_PATH, WideFromBytes(dir.Path() + "/").c_str());
     StrCopyW(si->m_szError, MAX_PATH, u"untouched");
     si->pfGetResPacker = PackerLookup;
     SetMode(2);
@@ -62,9 +60,7 @@ class LoadFontTest : public testing::Test {
     }
     ClosePackerRecord(&si->m_mainPacker);
     ClosePackerRecord(&world.m_externalPacker);
-    if (world.m_p3DEngine) renderer->Unload();
-    delete renderer;
-    world.Set3DEngine(nullptr);
+    RendererFixtureFor<TestWorld>::TearDown();
   }
 
   void SetMode(DWORD mode) { world.m_uIdentityFlags = (0x0422u & ~0xF000u) | (mode << 12); }
@@ -103,10 +99,6 @@ class LoadFontTest : public testing::Test {
   }
 
   TempDir dir;
-  C3DMath math;
-  TestWorld world;
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
   std::string gameText;
   std::unique_ptr<CParams> gameParams;
 };

@@ -10,6 +10,7 @@
 #include "RawWriter.h"
 #include "TempDir.h"
 #include "TestWorld.h"
+#include "WideStrings.h"
 #include "WideText.h"
 
 namespace {
@@ -17,8 +18,6 @@ namespace {
 const char16_t kMissingText[] = u"Invalid construction,\na new construction must be made";
 const char16_t kVersionText[] = u"The raw version files changed,\na new construction must be made";
 const char16_t kStaleText[] = u"stale";
-
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 const char kStaticData[] = "static block";
 
@@ -72,7 +71,7 @@ class ResourcesTest : public ::testing::Test {
     ClosePackerRecord(&Shared()->m_mainPacker);
     const std::string path = m_dir.File("main.pak");
     ASSERT_TRUE(packer.WriteTo(path));
-    ASSERT_EQ(m_world.SetParameters(nullptr, nullptr, finder, Wide(path).c_str(), 0, PackerLookup, nullptr), 0);
+    ASSERT_EQ(m_world.SetParameters(nullptr, nullptr, finder, WideFromBytes(path).c_str(), 0, PackerLookup, nullptr), 0);
   }
   void OpenExternal(const PackerWriter& packer) {
     const std::string path = m_dir.File("external.pak");
@@ -108,7 +107,7 @@ TEST_F(ResourcesTest, PackerModeTable) {
     OpenMain(PackerWriter().Add("a.txt", "main a").Add("b.txt", "main b"));
     ClosePackerRecord(&m_world.m_externalPacker);
     if (c.external) OpenExternal(PackerWriter().Add("a.txt", "ext a").Add("c.txt", "ext c"));
-    CStream* stream = m_world.OpenResource(Wide(c.name).c_str(), c.mode);
+    CStream* stream = m_world.OpenResource(WideFromBytes(c.name).c_str(), c.mode);
     ASSERT_EQ(stream != nullptr, c.expected != nullptr);
     if (!stream) continue;
     CPackerStream* packer = dynamic_cast<CPackerStream*>(stream);
@@ -149,14 +148,14 @@ TEST_F(ResourcesTest, StaticModeReadsTheFinderBlock) {
 TEST_F(ResourcesTest, LooseFileModeOpensTheNameAsAPath) {
   SetResourceMode(4);
   m_dir.Write("Data_full_Win32/levels/a.raw", "loose");
-  CStream* stream = m_world.OpenResource(Wide(m_dir.File("Data_full_Win32/levels/a.raw")).c_str(), 0);
+  CStream* stream = m_world.OpenResource(WideFromBytes(m_dir.File("Data_full_Win32/levels/a.raw")).c_str(), 0);
   ASSERT_NE(stream, nullptr);
   ASSERT_NE(dynamic_cast<CFileStream*>(stream), nullptr);
   EXPECT_EQ(ReadBytes(stream, 5), "loose");
   char extra;
   EXPECT_FALSE(stream->Read(&extra, 1, 1));
   Release(stream);
-  EXPECT_EQ(m_world.OpenResource(Wide(m_dir.File("Data_full_Win32/levels/b.raw")).c_str(), 0), nullptr);
+  EXPECT_EQ(m_world.OpenResource(WideFromBytes(m_dir.File("Data_full_Win32/levels/b.raw")).c_str(), 0), nullptr);
 }
 
 TEST_F(ResourcesTest, OtherResourceModesOpenNothing) {
@@ -164,10 +163,10 @@ TEST_F(ResourcesTest, OtherResourceModesOpenNothing) {
   OpenMain(PackerWriter().Add(m_dir.File("x"), "packed"), FindAnything);
   for (DWORD mode : {0u, 3u, 5u, 8u, 15u}) {
     SetResourceMode(mode);
-    EXPECT_EQ(m_world.OpenResource(Wide(m_dir.File("x")).c_str(), 0), nullptr) << mode;
+    EXPECT_EQ(m_world.OpenResource(WideFromBytes(m_dir.File("x")).c_str(), 0), nullptr) << mode;
   }
   SetResourceMode(2);
-  CStream* stream = m_world.OpenResource(Wide(m_dir.File("x")).c_str(), 0);
+  CStream* stream = m_world.OpenResource(WideFromBytes(m_dir.File("x")).c_str(), 0);
   EXPECT_NE(stream, nullptr);
   Release(stream);
 }
@@ -212,7 +211,7 @@ TEST_F(ResourcesTest, OpenRawTable) {
     const std::string name = c.file ? c.file : "missing.raw";
     if (c.file) m_dir.Write(name, c.raw.Data());
     StrCopyW(Shared()->m_szError, MAX_PATH, kStaleText);
-    CStream* stream = m_world.OpenRaw(Wide(m_dir.File(name)).c_str(), 259, "Tarn", 0);
+    CStream* stream = m_world.OpenRaw(WideFromBytes(m_dir.File(name)).c_str(), 259, "Tarn", 0);
     EXPECT_EQ(std::u16string(Shared()->m_szError), c.errorText);
     ASSERT_EQ(stream != nullptr, c.opens);
     if (!stream) continue;

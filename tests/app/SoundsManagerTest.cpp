@@ -13,11 +13,10 @@
 #include "TempDir.h"
 #include "TestWorld.h"
 #include "TextTableWriter.h"
+#include "WideStrings.h"
 #include "WideText.h"
 
 namespace {
-
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 std::string Table(const std::vector<std::u16string>& entries) {
   TextTableWriter writer;
@@ -34,8 +33,8 @@ class SoundsManagerTest : public ::testing::Test {
     m_engine = new FakeSoundEngine(m_world.m_pSharedInfos);
     m_world.m_pAudioEngine = m_engine;
     m_data = m_dir.Path() + "/data/";
-    StrCopyW(Shared()->m_szDataPath, MAX_PATH, Wide(m_data).c_str());
-    StrCopyW(Shared()->m_szLogPath, MAX_PATH, Wide(m_dir.File("log.txt")).c_str());
+    StrCopyW(Shared()->m_szDataPath, MAX_PATH, WideFromBytes(m_data).c_str());
+    StrCopyW(Shared()->m_szLogPath, MAX_PATH, WideFromBytes(m_dir.File("log.txt")).c_str());
   }
   void TearDown() override {
     delete m_sounds;
@@ -52,7 +51,7 @@ class SoundsManagerTest : public ::testing::Test {
   void LoadSounds(const std::vector<std::u16string>& names, const std::vector<std::string>& present) {
     const std::string path = m_dir.File("main.pak");
     ASSERT_TRUE(PackerWriter().Add("strings/_sounds.ascii.ucs2.raw", Table(names)).WriteTo(path));
-    ASSERT_EQ(m_world.SetParameters(nullptr, nullptr, nullptr, Wide(path).c_str(), 0, PackerLookup, nullptr), 0);
+    ASSERT_EQ(m_world.SetParameters(nullptr, nullptr, nullptr, WideFromBytes(path).c_str(), 0, PackerLookup, nullptr), 0);
     for (const std::string& file : present) m_dir.Write("data/" + file, "RIFF");
     m_sounds = new CSoundsManager(Shared());
     ASSERT_EQ(m_sounds->OnRawSounds(u"strings/"), 0);
@@ -102,7 +101,7 @@ TEST_F(SoundsManagerTest, MissingOrDamagedTableFails) {
     packer.Add("other", "x");
     ASSERT_TRUE(packer.WriteTo(path));
     ClosePackerRecord(&Shared()->m_mainPacker);
-    ASSERT_EQ(m_world.SetParameters(nullptr, nullptr, nullptr, Wide(path).c_str(), 0, PackerLookup, nullptr), 0);
+    ASSERT_EQ(m_world.SetParameters(nullptr, nullptr, nullptr, WideFromBytes(path).c_str(), 0, PackerLookup, nullptr), 0);
     CSoundsManager manager(Shared());
     EXPECT_EQ(manager.OnRawSounds(u"strings/"), (HRESULT)0x80000001);
     EXPECT_EQ(manager.m_nCount, 0);
@@ -113,7 +112,7 @@ TEST_F(SoundsManagerTest, ASoundThatCannotBeMadeFailsTheTable) {
   m_engine->failAfter = 1;
   const std::string path = m_dir.File("main.pak");
   ASSERT_TRUE(PackerWriter().Add("strings/_sounds.ascii.ucs2.raw", Table({u"a.wav", u"b.wav"})).WriteTo(path));
-  ASSERT_EQ(m_world.SetParameters(nullptr, nullptr, nullptr, Wide(path).c_str(), 0, PackerLookup, nullptr), 0);
+  ASSERT_EQ(m_world.SetParameters(nullptr, nullptr, nullptr, WideFromBytes(path).c_str(), 0, PackerLookup, nullptr), 0);
   m_sounds = new CSoundsManager(Shared());
   EXPECT_EQ(m_sounds->OnRawSounds(u"strings/"), (HRESULT)0x80000001);
   // The entry without a sound is refused, not used.
@@ -124,7 +123,7 @@ TEST_F(SoundsManagerTest, AddSoundLoadsOnFirstUseAndSweepsInTwoSteps) {
   LoadSounds({u"sounds/click.wav", u"sounds/hint.wav"}, {"sounds/click.wav", "sounds/hint.wav"});
   m_sounds->m_fVolume = 0.5f;
   ASSERT_EQ(m_sounds->AddSound(0, true), 0);
-  EXPECT_EQ(Sound(0)->path, Wide(m_data) + u"sounds/click.wav");
+  EXPECT_EQ(Sound(0)->path, WideFromBytes(m_data) + u"sounds/click.wav");
   EXPECT_TRUE(Sound(0)->IsLooping());
   EXPECT_FLOAT_EQ(Sound(0)->volume, 0.5f);
   EXPECT_EQ(State(0), (DWORD)SOUND_STATE_USED);
@@ -245,7 +244,7 @@ class MusicManagerTest : public SoundsManagerTest {
   void SetUp() override {
     SoundsManagerTest::SetUp();
     m_dir.Write("game.params", "[MUSIC]\r\nMUSIC_FILE_NAME=sounds/music.wav\r\n");
-    m_params = new CParamsFromFile(Wide(m_dir.File("game.params")).c_str());
+    m_params = new CParamsFromFile(WideFromBytes(m_dir.File("game.params")).c_str());
     Shared()->m_pGameParams = m_params;
   }
   void TearDown() override {
@@ -261,7 +260,7 @@ TEST_F(MusicManagerTest, LoadsTheMusicOfTheParamsFromTheDataPath) {
   m_dir.Write("data/sounds/music.wav", "RIFF");
   m_music = new CMusicManager(Shared());
   ASSERT_EQ(m_music->Load(), 0);
-  EXPECT_EQ(Music()->path, Wide(m_data) + u"sounds/music.wav");
+  EXPECT_EQ(Music()->path, WideFromBytes(m_data) + u"sounds/music.wav");
   EXPECT_EQ(Music()->m_dwKind, 2u);
   EXPECT_TRUE(Music()->IsLooping());
   EXPECT_FALSE(Music()->playing);
@@ -287,7 +286,7 @@ TEST_F(MusicManagerTest, VolumeStartsAndStops) {
 TEST_F(MusicManagerTest, MissingMusicFails) {
   m_music = new CMusicManager(Shared());
   EXPECT_EQ(m_music->Load(), (HRESULT)0x80000001);
-  EXPECT_EQ(Music()->path, Wide(m_data) + u"sounds/music.wav");
+  EXPECT_EQ(Music()->path, WideFromBytes(m_data) + u"sounds/music.wav");
   EXPECT_FALSE(Music()->loaded);
 }
 

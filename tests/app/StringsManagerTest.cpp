@@ -13,11 +13,10 @@
 #include "TestWorld.h"
 #include "TextTable.h"
 #include "TextTableWriter.h"
+#include "WideStrings.h"
 #include "WideText.h"
 
 namespace {
-
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 std::string Table(const std::vector<std::u16string>& entries) {
   TextTableWriter writer;
@@ -29,7 +28,7 @@ std::string Table(const std::vector<std::u16string>& entries) {
 
 std::vector<std::u16string> Numbered(const char16_t* stem, int count) {
   std::vector<std::u16string> out;
-  for (int i = 0; i < count; ++i) out.push_back(stem + Wide(std::to_string(i)));
+  for (int i = 0; i < count; ++i) out.push_back(stem + WideFromBytes(std::to_string(i)));
   return out;
 }
 
@@ -59,7 +58,7 @@ class StringsManagerTest : public ::testing::Test {
     ClosePackerRecord(&m_world.m_pSharedInfos->m_mainPacker);
     const std::string path = m_dir.File("main.pak");
     ASSERT_TRUE(packer.WriteTo(path));
-    ASSERT_EQ(m_world.SetParameters(nullptr, nullptr, nullptr, Wide(path).c_str(), 0, PackerLookup, nullptr), 0);
+    ASSERT_EQ(m_world.SetParameters(nullptr, nullptr, nullptr, WideFromBytes(path).c_str(), 0, PackerLookup, nullptr), 0);
   }
 
   // The language and commons tables of one language, plain.
@@ -83,8 +82,8 @@ TEST_F(StringsManagerTest, LanguageAndCommonsMergeInIndexOrder) {
   ASSERT_EQ(m_manager->OnRawLanguage(0, u"strings/", 0), 0);
   EXPECT_EQ(m_manager->m_nCount, 15u);
   EXPECT_EQ(m_manager->m_nCommonCount, 5u);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(String(i), u"lang " + Wide(std::to_string(i)));
-  for (int j = 0; j < 5; ++j) EXPECT_EQ(String(10 + j), u"common " + Wide(std::to_string(j)));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(String(i), u"lang " + WideFromBytes(std::to_string(i)));
+  for (int j = 0; j < 5; ++j) EXPECT_EQ(String(10 + j), u"common " + WideFromBytes(std::to_string(j)));
   EXPECT_EQ(String(15), u"MISSING STRING !!!");
   EXPECT_EQ(String(-1), u"MISSING STRING !!!");
 }
@@ -193,7 +192,7 @@ TEST_F(StringsManagerTest, LooseFilesAreFoundUnderTheDataPath) {
   const std::string data = m_dir.Path() + "/data/";
   m_dir.Write("data/strings/_strings.en.utf8.ucs2.raw", Table({u"loose"}));
   m_dir.Write("data/strings/_strings.en.commons.utf8.ucs2.raw", Table({u"common"}));
-  StrCopyW(m_world.m_pSharedInfos->m_szDataPath, MAX_PATH, Wide(data).c_str());
+  StrCopyW(m_world.m_pSharedInfos->m_szDataPath, MAX_PATH, WideFromBytes(data).c_str());
   ASSERT_EQ(m_manager->OnRawLanguage(0, u"strings/", 0), 0);
   EXPECT_EQ(String(0), u"loose");
   ASSERT_EQ(m_manager->FindLanguages(0, u"strings/"), 0);
@@ -227,7 +226,7 @@ TEST_F(StringsManagerTest, FindLanguagesNeedsBothFilesAndFallsBack) {
     EXPECT_EQ((size_t)m_manager->m_nAvailable, c.both.size());
     for (int i = 0; i < LANGUAGE_COUNT; ++i) {
       bool listed = false;
-      for (const std::string& code : c.both) listed |= Wide(code) == g_aLanguages[i].pszCode;
+      for (const std::string& code : c.both) listed |= WideFromBytes(code) == g_aLanguages[i].pszCode;
       EXPECT_EQ(m_manager->m_abAvailable[i], listed ? 1 : 0) << i;
     }
     EXPECT_EQ(m_manager->m_nLanguage, c.expected);

@@ -14,6 +14,7 @@
 #include "RecordingRenderer.h"
 #include "TempDir.h"
 #include "TestWorld.h"
+#include "WideStrings.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ TEST(ExternalParams, FromPackerTable) {
     const std::u16string mainPath(mainFile.begin(), mainFile.end());
     ASSERT_EQ(world.SetParameters(nullptr, nullptr, nullptr, mainPath.c_str(), 0, PackerLookup, nullptr), 0);
     std::string externalPath = dir.File(c.externalOpen ? "external.pak" : "missing.pak");
-    world.LoadExternalPacker(std::u16string(externalPath.begin(), externalPath.end()).c_str());
+    world.LoadExternalPacker(WideFromBytes(externalPath).c_str());
     EXPECT_EQ(world.LoadExternalParam_FromPacker(c.entry), c.result);
     if (c.who) {
       ASSERT_NE(world.m_pExternalParams, nullptr);

@@ -7,15 +7,10 @@
 
 #include "Log.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "WideText.h"
 
 namespace {
-
-std::u16string Wide(const std::string& utf8) {
-  std::u16string wide(utf8.size() + 1, u'\0');
-  wide.resize(Utf8ToWide(utf8.c_str(), &wide[0], wide.size()));
-  return wide;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -28,7 +23,7 @@ bool Exists(const std::string& path) { return std::ifstream(path).good(); }
 
 TEST(PrintLog, DisabledDoesNothingAtAll) {
   TempDir dir;
-  std::u16string path = Wide(dir.File("Tarn.log"));
+  std::u16string path = WideFromUtf8(dir.File("Tarn.log"));
   testing::internal::CaptureStdout();
   PrintLog(path.c_str(), false, u"# CWorld::Load failed! %s\n", u"detail");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -38,7 +33,7 @@ TEST(PrintLog, DisabledDoesNothingAtAll) {
 TEST(PrintLog, EnabledAppendsEachLineAsUtf8) {
   TempDir dir;
   dir.Write("Tarn.log", "earlier\n");
-  std::u16string path = Wide(dir.File("Tarn.log"));
+  std::u16string path = WideFromUtf8(dir.File("Tarn.log"));
   testing::internal::CaptureStdout();
   PrintLog(path.c_str(), true, u"# STARTED...\n");
   PrintLog(path.c_str(), true, u"# CWorld::Load warning! %s (%d)\n", u"caf\u00E9 \U0001F600", 7);
@@ -62,7 +57,7 @@ TEST(PrintLog, WritesToTheDebuggerOutput) {
 
 TEST(PrintLog, AnUnopenableLogFileIsIgnored) {
   TempDir dir;
-  std::u16string path = Wide(dir.File("missing/folder/Tarn.log"));
+  std::u16string path = WideFromUtf8(dir.File("missing/folder/Tarn.log"));
   testing::internal::CaptureStdout();
   PrintLog(path.c_str(), true, u"# line %d\n", 1);
   PrintLog(u"", true, u"# line %d\n", 2);
@@ -72,7 +67,7 @@ TEST(PrintLog, AnUnopenableLogFileIsIgnored) {
 
 TEST(PrintLog, ALineHoldsAtMost4095Units) {
   TempDir dir;
-  std::u16string path = Wide(dir.File("Tarn.log"));
+  std::u16string path = WideFromUtf8(dir.File("Tarn.log"));
   std::u16string longText(5000, u'\u00E9');
   testing::internal::CaptureStdout();
   PrintLog(path.c_str(), true, u"%s", longText.c_str());

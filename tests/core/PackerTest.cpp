@@ -7,16 +7,11 @@
 #include "Packer.h"
 #include "PackerWriter.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 
 namespace {
 
 const HRESULT kFail = (HRESULT)0x80000001;
-
-std::u16string Wide(const std::string& s) {
-  std::u16string out;
-  for (char c : s) out += (char16_t)(unsigned char)c;
-  return out;
-}
 
 std::string U32(uint32_t v) {
   std::string out;
@@ -95,7 +90,7 @@ TEST_F(PackerTest, LookupTable) {
     SCOPED_TRACE(c.what);
     Open(c.packer);
     m_record.dwEntrySize = 0xDEADBEEF;
-    const std::u16string wanted = Wide(c.wanted);
+    const std::u16string wanted = WideFromBytes(c.wanted);
     ASSERT_EQ(PackerLookup(wanted.c_str(), &m_record), c.result);
     if (c.result != 0) {
       EXPECT_EQ(m_record.dwEntrySize, 0xDEADBEEFu);

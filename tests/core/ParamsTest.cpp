@@ -14,6 +14,7 @@
 #include "Params.h"
 #include "ResultCodes.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "WideText.h"
 
 namespace {
@@ -432,15 +433,9 @@ TEST(ParamsBadInput, OverlongLinesAreCutAtTheLineBuffer) {
   EXPECT_EQ(farParams.GetInt(u"T", u"K", 0), 8);
 }
 
-std::u16string Wide(const std::string& utf8) {
-  std::vector<WCHAR> buffer(utf8.size() + 1);
-  Utf8ToWide(utf8.c_str(), buffer.data(), buffer.size());
-  return std::u16string(buffer.data());
-}
-
 TEST(ParamsFromFile, MissingFileGivesAllDefaults) {
   TempDir dir;
-  CParamsFromFile params(Wide(dir.File("absent.params")).c_str());
+  CParamsFromFile params(WideFromUtf8(dir.File("absent.params")).c_str());
   EXPECT_EQ(params.GetText(), nullptr);
   EXPECT_EQ(params.GetLength(), 0u);
   EXPECT_EQ(params.GetBool(u"S", u"K", true), true);
@@ -460,7 +455,7 @@ TEST(ParamsFromFile, MissingFileGivesAllDefaults) {
 TEST(ParamsFromFile, ReadsTheWholeFile) {
   TempDir dir;
   dir.Write("prefetch.params", "[PREFETCH]\r\nCOUNT = 12\r\nNAME = abc\r\n");
-  CParamsFromFile params(Wide(dir.File("prefetch.params")).c_str());
+  CParamsFromFile params(WideFromUtf8(dir.File("prefetch.params")).c_str());
   EXPECT_EQ(params.GetLength(), 36u);
   EXPECT_EQ(params.GetInt(u"PREFETCH", u"COUNT", 0), 12);
   WCHAR out[16];
@@ -471,10 +466,10 @@ TEST(ParamsFromFile, ReadsTheWholeFile) {
 TEST(ParamsFromFile, EmptyFileAndFolderAreEmpty) {
   TempDir dir;
   dir.Write("empty.params", "");
-  CParamsFromFile empty(Wide(dir.File("empty.params")).c_str());
+  CParamsFromFile empty(WideFromUtf8(dir.File("empty.params")).c_str());
   EXPECT_EQ(empty.GetLength(), 0u);
   EXPECT_EQ(empty.GetInt(u"S", u"K", 3), 3);
-  CParamsFromFile folder(Wide(dir.Path()).c_str());
+  CParamsFromFile folder(WideFromUtf8(dir.Path()).c_str());
   EXPECT_EQ(folder.GetLength(), 0u);
 }
 

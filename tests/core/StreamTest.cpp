@@ -12,13 +12,12 @@
 #include "PackerStream.h"
 #include "PackerWriter.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 
 namespace {
 
 const HRESULT kFail = (HRESULT)0x80000001;
 typedef std::vector<uint8_t> Bytes;
-
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -143,7 +142,7 @@ TEST(MemoryStream, NoWriteSeekOrTellAndCloseEmpties) {
 class FileStreamTest : public ::testing::Test {
  protected:
   std::string Path(const char* name) const { return m_dir.File(name); }
-  std::u16string WidePath(const char* name) const { return Wide(Path(name)); }
+  std::u16string WidePath(const char* name) const { return WideFromBytes(Path(name)); }
   TempDir m_dir;
 };
 
@@ -169,7 +168,7 @@ TEST_F(FileStreamTest, OpenModesTable) {
     const std::string path = Path("modes.bin");
     std::remove(path.c_str());
     if (c.exists) m_dir.Write("modes.bin", "abcdef");
-    CFileStream stream(Wide(path).c_str(), c.flags);
+    CFileStream stream(WideFromBytes(path).c_str(), c.flags);
     EXPECT_EQ(stream.Open(), c.result);
     EXPECT_EQ(stream.Close(), 0);
     FILE* f = fopen(path.c_str(), "rb");

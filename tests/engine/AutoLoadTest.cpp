@@ -15,10 +15,12 @@
 #include "PackerWriter.h"
 #include "Params.h"
 #include "RecordingRenderer.h"
+#include "RendererFixture.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
 #include "TestWorld.h"
+#include "WideStrings.h"
 #include "WideText.h"
 #include "font/KestrinFont.h"
 #include "font/KestrinFontCharset.h"
@@ -29,12 +31,6 @@
 namespace {
 
 using Strings = std::vector<std::string>;
-
-std::u16string Wide(const std::string& s) {
-  std::u16string out(s.size() * 2 + 1, u'\0');
-  out.resize(Utf8ToWide(s.c_str(), &out[0], out.size()));
-  return out;
-}
 
 std::string Bytes(const BYTE* pData, DWORD dwSize) {
   return pData ? std::string(reinterpret_cast<const char*>(pData), dwSize) : "(null)";
@@ -188,18 +184,15 @@ const char* const kTextParams[] = {
     "ABSENT = absent.png", "ABSENT_TABLE = absent.glyph",
 };
 
-class AutoLoad : public testing::Test {
+class AutoLoad : public RendererFixtureFor<TestWorld> {
  protected:
   void SetUp() override {
+    RendererFixtureFor<TestWorld>::SetUp();
     g_recorder = &rec;
     g_static = {{u"tex.png", "T"}, {u"glyph.png", "GT"}, {u"table.glyph", "GG"}, {u"def.png", "DEFDATA"}};
-    si = world.m_pSharedInfos;
-    renderer = new RecordingRenderer(si);
-    world.Set3DEngine(renderer);
-    renderer->fakeTextureLoads = true;
     dataPath = dir.Path() + "/data/";
-    StrCopyW(si->m_szDataPath, MAX_PATH, Wide(dataPath).c_str());
-    StrCopyW(si->m_szLogPath, MAX_PATH, Wide(LogPath()).c_str());
+    StrCopyW(si->m_szDataPath, MAX_PATH, WideFromUtf8(dataPath).c_str());
+    StrCopyW(si->m_szLogPath, MAX_PATH, WideFromUtf8(LogPath()).c_str());
     StrCopyW(si->m_szError, MAX_PATH, u"untouched");
     si->pfGetResStatic = FindStatic;
     si->pfGetResPacker = FindPacker;
@@ -214,9 +207,7 @@ class AutoLoad : public testing::Test {
   }
   void TearDown() override {
     ClosePackerRecord(&si->m_mainPacker);
-    renderer->Unload();
-    delete renderer;
-    world.Set3DEngine(nullptr);
+    RendererFixtureFor<TestWorld>::TearDown();
     g_recorder = nullptr;
   }
 
@@ -251,9 +242,6 @@ class AutoLoad : public testing::Test {
   }
 
   TempDir dir;
-  TestWorld world;
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
   Recorder rec;
   std::string dataPath;
   std::string paramsText;
@@ -486,7 +474,7 @@ TEST_F(AutoLoad, TextureByNameLoadsTheDataFolderPathAndReportsTheNameAlone) {
     rec.calls.clear();
     ClearLog();
     const bool outside = c.name[0] == '/' || c.name[0] == '.';
-    EXPECT_EQ(AutoLoadTexture(c.road, &texture, Wide(c.name).c_str(), si), K_FAIL);
+    EXPECT_EQ(AutoLoadTexture(c.road, &texture, WideFromUtf8(c.name).c_str(), si), K_FAIL);
     EXPECT_EQ(Log(), c.log);
     EXPECT_EQ(Error(), std::string("Missing file: ") + c.name);
     if (outside) {
@@ -635,7 +623,7 @@ TEST_F(AutoLoad, NamesAndPathsThatDoNotFitAreRefused) {
   const std::string name(40, 'n');
   std::string folder = dir.Path() + "/";
   folder += std::string(MAX_PATH - 1 - folder.size() - name.size(), 'f') + "/";
-  StrCopyW(si->m_szDataPath, MAX_PATH, Wide(folder).c_str());
+  StrCopyW(si->m_szDataPath, MAX_PATH, WideFromUtf8(folder).c_str());
   const std::string fits = name.substr(1);
   const std::string longName(300, 'x');
   const std::string keyLines[] = {"FITS = " + fits, "LONG = " + name, "HUGE = " + longName};
@@ -650,7 +638,7 @@ TEST_F(AutoLoad, NamesAndPathsThatDoNotFitAreRefused) {
     std::function<HRESULT()> call;
   } cases[] = {
       {"param path", [&] { return AutoLoadTextureFromParam(4, &texture, u"P", u"LONG", u"", params.get(), si); }},
-      {"texture by name", [&] { return AutoLoadTexture(4, &texture, Wide(name).c_str(), si); }},
+      {"texture by name", [&] { return AutoLoadTexture(4, &texture, WideFromUtf8(name).c_str(), si); }},
       {"packer name", [&] { return AutoLoadTextureFromParam(2, &texture, u"P", u"HUGE", u"", params.get(), si); }},
       {"memory name", [&] { return AutoLoadTextureFromParam(1, &texture, u"P", u"HUGE", u"", params.get(), si); }},
       {"existing file", [&] { return AutoExistingFromParam(4, u"P", u"LONG", u"", params.get(), si); }},

@@ -12,8 +12,10 @@
 #include "MemoryStream.h"
 #include "PackerWriter.h"
 #include "RecordingRenderer.h"
+#include "RendererFixture.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "WideText.h"
 #include "World.h"
 #include "font/KestrinFontCharset.h"
@@ -27,12 +29,6 @@ namespace {
 
 const HRESULT kFail = (HRESULT)0x80000001;
 const DWORD kCapacity = 16;
-
-std::u16string Wide(const std::string& text) {
-  std::vector<WCHAR> buffer(text.size() + 1);
-  Utf8ToWide(text.c_str(), buffer.data(), buffer.size());
-  return std::u16string(buffer.data());
-}
 
 // Page 0 also has a space at slot 32 (10 units wide at scale 10), page 1 a glyph at slot 44:
 // the code 300.
@@ -56,16 +52,12 @@ struct Quad {
   float u0, v0, u1, v1;
 };
 
-class CharsetFontTest : public testing::Test {
+class CharsetFontTest : public RendererFixture {
  protected:
   void SetUp() override {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
+    RendererFixture::SetUp();
     si->m_wVirtualWidth = 1024;
     si->m_wVirtualHeight = 768;
-    renderer = new RecordingRenderer(si);
-    world.Set3DEngine(renderer);
-    renderer->fakeTextureLoads = true;
     font = new CKestrinFontCharset(si);
     ASSERT_EQ(font->Create(FONT_SCREEN, kCapacity), 0);
   }
@@ -73,9 +65,7 @@ class CharsetFontTest : public testing::Test {
     font->Release();
     delete font;
     for (C3DTexture* t : textures) renderer->ReleaseTexture(t);
-    renderer->Unload();
-    delete renderer;
-    world.Set3DEngine(nullptr);
+    RendererFixture::TearDown();
   }
 
   HRESULT Load(const CharsetDesc& desc) { return LoadBytes(CharsetBytes(desc)); }
@@ -118,10 +108,6 @@ class CharsetFontTest : public testing::Test {
     EXPECT_EQ(primitives, count / 3) << "group " << group;
   }
 
-  CWorld world;
-  SharedInfos* si = nullptr;
-  C3DMath math;
-  RecordingRenderer* renderer = nullptr;
   CKestrinFontCharset* font = nullptr;
   std::vector<C3DTexture*> textures;
   std::string blob;
@@ -509,9 +495,9 @@ TEST_F(CharsetLoadTest, LoadsFromAFileAndFromAPackerEntry) {
   TempDir dir;
   const std::string bytes = CharsetBytes(TestCharset());
   ASSERT_TRUE(WriteCharsetFile(dir.File("font.charset"), TestCharset()));
-  EXPECT_EQ(font->LoadFontCharsetFromFile(Wide(dir.File("font.charset")).c_str()), 0);
+  EXPECT_EQ(font->LoadFontCharsetFromFile(WideFromUtf8(dir.File("font.charset")).c_str()), 0);
   EXPECT_EQ(font->GetPageCount(), 2u);
-  EXPECT_EQ(font->LoadFontCharsetFromFile(Wide(dir.File("missing.charset")).c_str()), kFail);
+  EXPECT_EQ(font->LoadFontCharsetFromFile(WideFromUtf8(dir.File("missing.charset")).c_str()), kFail);
   EXPECT_EQ(font->GetPageCount(), 2u);
 
   // A packer whose entry is followed by another: the reader must stop at its entry's end.
@@ -605,7 +591,7 @@ TEST_F(CharsetLoadTest, ABakedTwoPageFontLoadsWithItsPagesAndDrawsFromBoth) {
   ASSERT_EQ(baked.files.size(), 3u);
   EXPECT_EQ(baked.files[1], dir.File("fonts/EFFLB.desktop.0.png"));
 
-  ASSERT_EQ(font->LoadFontCharsetFromFile(Wide(dir.File("fonts/EFFLB.desktop.charset")).c_str()), 0);
+  ASSERT_EQ(font->LoadFontCharsetFromFile(WideFromUtf8(dir.File("fonts/EFFLB.desktop.charset")).c_str()), 0);
   ASSERT_EQ(font->GetPageCount(), 2u);
   EXPECT_EQ(font->GetPageLanguageMask(1), 0x6u);
   EXPECT_EQ(font->m_pPages[1].pCharacters[1], 0x0411);
@@ -617,7 +603,7 @@ TEST_F(CharsetLoadTest, ABakedTwoPageFontLoadsWithItsPagesAndDrawsFromBoth) {
     const FontInfo& info = font->m_pFontInfos[p];
     EXPECT_EQ(info.byCharSize, 30);
     EXPECT_FLOAT_EQ(info.fTextureWidth, 1024.0f);
-    ASSERT_EQ(picture[p]->LoadFromFile(Wide(baked.files[1 + p]).c_str()), 0);
+    ASSERT_EQ(picture[p]->LoadFromFile(WideFromUtf8(baked.files[1 + p]).c_str()), 0);
     EXPECT_EQ(picture[p]->m_wWidth, 1024);
     EXPECT_FLOAT_EQ(info.fTextureHeight, (float)picture[p]->m_wHeight);
   }
@@ -638,7 +624,7 @@ TEST_F(CharsetLoadTest, ABakedTwoPageFontLoadsWithItsPagesAndDrawsFromBoth) {
   for (int p = 0; p < 2; ++p) {
     textures[p] = renderer->CreateTexture(1, 0x52);
     this->textures.push_back(textures[p]);
-    ASSERT_EQ(textures[p]->LoadTextureFromFile(Wide(baked.files[1 + p]).c_str()), 0);
+    ASSERT_EQ(textures[p]->LoadTextureFromFile(WideFromUtf8(baked.files[1 + p]).c_str()), 0);
   }
   ASSERT_EQ(font->SetPageTextures(textures, 2), 0);
   const WCHAR text[] = {33, 0x0101, 34, 0};  // "A", U+0411, "B"

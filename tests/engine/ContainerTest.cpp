@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingRenderer.h"
+#include "RendererFixture.h"
 #include "SharedInfos.h"
 #include "WideText.h"
 #include "World.h"
@@ -59,20 +60,14 @@ HRESULT RecordTextDraw(const Vec3* pPosition, DWORD dwColor, const float* pScale
   return 0;
 }
 
-class ContainerTest : public testing::Test {
+class ContainerTest : public RendererFixture {
  protected:
   void SetUp() override {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
-    renderer = new RecordingRenderer(si);
-    world.Set3DEngine(renderer);
-    renderer->fakeTextureLoads = true;
+    RendererFixture::SetUp();
     g_textDraws = &textDraws;
   }
   void TearDown() override {
-    renderer->Unload();
-    delete renderer;
-    world.Set3DEngine(nullptr);
+    RendererFixture::TearDown();
     g_textDraws = nullptr;
   }
 
@@ -107,10 +102,6 @@ class ContainerTest : public testing::Test {
     return node;
   }
 
-  CWorld world;
-  C3DMath math;
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
   std::vector<TextDraw> textDraws;
 };
 

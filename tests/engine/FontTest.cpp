@@ -13,6 +13,7 @@
 #include "Params.h"
 #include "ParamsText.h"
 #include "RecordingRenderer.h"
+#include "RendererFixture.h"
 #include "SharedInfos.h"
 #include "World.h"
 #include "font/KestrinFont.h"
@@ -32,21 +33,15 @@ struct Quad {
   Vec2 uv[6];
 };
 
-class FontTest : public testing::Test {
+class FontTest : public RendererFixture {
  protected:
   void SetUp() override {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
+    RendererFixture::SetUp();
     si->m_wVirtualWidth = 1024;
     si->m_wVirtualHeight = 768;
-    renderer = new RecordingRenderer(si);
-    world.Set3DEngine(renderer);
-    renderer->fakeTextureLoads = true;
   }
   void TearDown() override {
-    renderer->Unload();
-    delete renderer;
-    world.Set3DEngine(nullptr);
+    RendererFixture::TearDown();
   }
 
   // Character size 10, texture 80 wide: a rectangle 0.125 wide is 10 units at sx = 10 (exact
@@ -100,10 +95,6 @@ class FontTest : public testing::Test {
     return *font->MeasureText(&out, text, sx, sy);
   }
 
-  CWorld world;
-  C3DMath math;
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
   std::unique_ptr<CKestrinFont> font;
 };
 

@@ -15,9 +15,11 @@
 #include "Packer.h"
 #include "PackerWriter.h"
 #include "RecordingRenderer.h"
+#include "RendererFixture.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "WideText.h"
 #include "World.h"
 #include "font/GlyphBaker.h"
@@ -26,12 +28,6 @@
 #include "math/3DMath.h"
 
 namespace {
-
-std::u16string Wide(const std::string& text) {
-  std::vector<WCHAR> buffer(text.size() + 1);
-  Utf8ToWide(text.c_str(), buffer.data(), buffer.size());
-  return std::u16string(buffer.data());
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -94,22 +90,18 @@ const char kBitmapFont[] =
     "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n18\n24\n42\n42\n7E\n42\n42\n00\n"
     "ENDCHAR\nENDFONT\n";
 
-class GlyphTest : public testing::Test {
+class GlyphTest : public RendererFixture {
  protected:
   void SetUp() override {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
-    renderer = new RecordingRenderer(si);
-    world.Set3DEngine(renderer);
+    RendererFixture::SetUp();
+    renderer->fakeTextureLoads = false;
     renderer->Load(nullptr);
     logPath = dir.File("log.txt");
-    StrCopyW(si->m_szLogPath, MAX_PATH, Wide(logPath).c_str());
+    StrCopyW(si->m_szLogPath, MAX_PATH, WideFromUtf8(logPath).c_str());
   }
   void TearDown() override {
     fonts.clear();
-    renderer->Unload();
-    delete renderer;
-    world.Set3DEngine(nullptr);
+    RendererFixture::TearDown();
   }
 
   CKestrinFont* NewFont() {
@@ -133,10 +125,6 @@ class GlyphTest : public testing::Test {
   }
 
   TempDir dir;
-  CWorld world;
-  C3DMath math;
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
   std::string logPath;
   std::vector<std::unique_ptr<CKestrinFont>> fonts;
 };
@@ -155,7 +143,7 @@ TEST_F(GlyphTest, AtlasHeightIsTheSmallestPowerOfTwoThatHoldsTheRows) {
     const std::string path = CopyFontInto(dir, c.font);
     ASSERT_FALSE(path.empty());
     CKestrinFont* font = NewFont();
-    ASSERT_EQ(font->LoadFontTTFFromFile(Wide(path).c_str(), c.size, 3), K_OK);
+    ASSERT_EQ(font->LoadFontTTFFromFile(WideFromUtf8(path).c_str(), c.size, 3), K_OK);
     EXPECT_EQ(font->m_pFontInfos->byCharSize, c.size);
     EXPECT_EQ(font->m_pFontInfos->fTextureWidth, 1024.0f);
     EXPECT_EQ(font->m_pFontInfos->fTextureHeight, (float)c.height);
@@ -169,7 +157,7 @@ TEST_F(GlyphTest, AtlasHeightIsTheSmallestPowerOfTwoThatHoldsTheRows) {
 
     CGlyphBaker baker(si);
     GlyphAtlas atlas;
-    ASSERT_EQ(baker.OpenFile(Wide(path).c_str()), K_OK);
+    ASSERT_EQ(baker.OpenFile(WideFromUtf8(path).c_str()), K_OK);
     ASSERT_EQ(baker.Bake(GlyphFileCodes(), GLYPH_FILE_RECTS, c.size, 3, &atlas), K_OK);
     const int needed = atlas.iLineHeight * atlas.nRows + 10;
     EXPECT_EQ(atlas.wHeight, c.height);
@@ -182,7 +170,7 @@ TEST_F(GlyphTest, AtlasHeightIsTheSmallestPowerOfTwoThatHoldsTheRows) {
 TEST_F(GlyphTest, CellsSpanAdvancePlusSpaceAndTheFullGlyphHeight) {
   const std::string path = CopyFontInto(dir, "DejaVuSans.ttf");
   CKestrinFont* font = NewFont();
-  ASSERT_EQ(font->LoadFontTTFFromFile(Wide(path).c_str(), 30, 3), K_OK);
+  ASSERT_EQ(font->LoadFontTTFFromFile(WideFromUtf8(path).c_str(), 30, 3), K_OK);
   const float H = font->m_pFontInfos->fTextureHeight;
   // Control codes keep no glyph.
   for (int c = 0; c < 32; ++c) EXPECT_TRUE(ZeroRect(font->m_pCharRects[c])) << c;
@@ -208,7 +196,7 @@ TEST_F(GlyphTest, CellsSpanAdvancePlusSpaceAndTheFullGlyphHeight) {
   EXPECT_FLOAT_EQ((b.fLeft - a.fRight) * 1024.0f, 10.0f - 3.0f);
   // A wider space size widens each cell by the difference.
   CKestrinFont* wide = NewFont();
-  ASSERT_EQ(wide->LoadFontTTFFromFile(Wide(path).c_str(), 30, 8), K_OK);
+  ASSERT_EQ(wide->LoadFontTTFFromFile(WideFromUtf8(path).c_str(), 30, 8), K_OK);
   EXPECT_FLOAT_EQ((wide->m_pCharRects['A'].fRight - wide->m_pCharRects['A'].fLeft) * 1024.0f,
                   (a.fRight - a.fLeft) * 1024.0f + 5.0f);
 }
@@ -219,7 +207,7 @@ TEST_F(GlyphTest, BakedFileAndPictureAgreeWithTheRunTimeRasteriser) {
   const std::string path = CopyFontInto(dir, "DejaVuSans.ttf");
   CKestrinFont* baker = NewFont();
   Mark(baker);
-  ASSERT_EQ(baker->MakeGlyphFile(Wide(path).c_str(), 30, 3), K_OK);
+  ASSERT_EQ(baker->MakeGlyphFile(WideFromUtf8(path).c_str(), 30, 3), K_OK);
   // A tool operation: the font it runs on keeps its table, record and texture.
   EXPECT_TRUE(Marked(baker));
   EXPECT_EQ(Texture(baker), nullptr);
@@ -236,9 +224,9 @@ TEST_F(GlyphTest, BakedFileAndPictureAgreeWithTheRunTimeRasteriser) {
   EXPECT_NE(image.substr(2 + 16 * 250, 16), std::string(16, '\0'));
 
   CKestrinFont* live = NewFont();
-  ASSERT_EQ(live->LoadFontTTFFromFile(Wide(path).c_str(), 30, 3), K_OK);
+  ASSERT_EQ(live->LoadFontTTFFromFile(WideFromUtf8(path).c_str(), 30, 3), K_OK);
   CKestrinFont* loaded = NewFont();
-  ASSERT_EQ(loaded->LoadGlyphTableFromFile(Wide(glyphPath).c_str()), K_OK);
+  ASSERT_EQ(loaded->LoadGlyphTableFromFile(WideFromUtf8(glyphPath).c_str()), K_OK);
   for (int c = 0; c < 256; ++c) EXPECT_TRUE(SameRect(live->m_pCharRects[c], loaded->m_pCharRects[c])) << c;
   EXPECT_EQ(loaded->m_pFontInfos->byCharSize, 30);
   EXPECT_EQ(loaded->m_pFontInfos->fTextureWidth, 1024.0f);
@@ -246,7 +234,7 @@ TEST_F(GlyphTest, BakedFileAndPictureAgreeWithTheRunTimeRasteriser) {
 
   // The picture: white with the coverage as alpha, the same atlas as the live texture.
   C3DTextureRaw raw(si);
-  ASSERT_EQ(raw.LoadFromFile(Wide(pngPath).c_str()), K_OK);
+  ASSERT_EQ(raw.LoadFromFile(WideFromUtf8(pngPath).c_str()), K_OK);
   ASSERT_EQ(raw.m_wWidth, 1024);
   ASSERT_EQ(raw.m_wHeight, 256);
   ASSERT_EQ(raw.m_byBits, 32);
@@ -280,7 +268,7 @@ TEST_F(GlyphTest, BakerThatCannotCreateItsTableWritesNoPicture) {
   ASSERT_EQ(system(("mkdir '" + path + ".1024x256.30.3.glyph'").c_str()), 0);
   CKestrinFont* font = NewFont();
   Mark(font);
-  EXPECT_EQ(font->MakeGlyphFile(Wide(path).c_str(), 30, 3), K_FAIL);
+  EXPECT_EQ(font->MakeGlyphFile(WideFromUtf8(path).c_str(), 30, 3), K_FAIL);
   EXPECT_FALSE(FileExists(path + ".1024x256.30.3.png"));
   EXPECT_TRUE(Marked(font));
   EXPECT_NE(Log().find("# CKestrinFont::MakeGlyphFile failed! cannot create"), std::string::npos);
@@ -290,7 +278,7 @@ TEST_F(GlyphTest, TrueTypeLoadsFromMemoryAndPackerAgreeWithTheFileLoad) {
   const std::string path = CopyFontInto(dir, "DejaVuSans.ttf");
   const std::string bytes = ReadFile(path);
   // Data paths are written with Windows separators.
-  std::u16string windowsPath = Wide(path);
+  std::u16string windowsPath = WideFromUtf8(path);
   for (char16_t& c : windowsPath)
     if (c == u'/') c = u'\\';
   CKestrinFont* fromFile = NewFont();
@@ -379,10 +367,10 @@ TEST_F(GlyphTest, FailedFileTableLeavesTheLoadedTableWhole) {
     SCOPED_TRACE(c.name);
     CKestrinFont* font = NewFont();
     Mark(font);
-    ASSERT_EQ(font->LoadGlyphTableFromFile(Wide(goodPath).c_str()), K_OK);
+    ASSERT_EQ(font->LoadGlyphTableFromFile(WideFromUtf8(goodPath).c_str()), K_OK);
     const std::string path = dir.File("broken.glyph");
     ASSERT_TRUE(WriteGlyphFile(path, *c.desc, c.bytes));
-    EXPECT_EQ(font->LoadGlyphTableFromFile(Wide(path).c_str()), K_FAIL);
+    EXPECT_EQ(font->LoadGlyphTableFromFile(WideFromUtf8(path).c_str()), K_FAIL);
     for (int code = 0; code < FONT_CHAR_COUNT; ++code) {
       const FontCharRect expected = code < 32 ? FontCharRect{1, 2, 3, 4} : good.rects[code - 32];
       ASSERT_TRUE(SameRect(font->m_pCharRects[code], expected)) << code;
@@ -473,14 +461,14 @@ TEST_F(GlyphTest, ATextureThatFailsStopsBeforeTheTable) {
   EXPECT_TRUE(Marked(font));
   const std::string tablePath = dir.File("t.glyph");
   ASSERT_TRUE(WriteGlyphFile(tablePath, SampleGlyphTable()));
-  EXPECT_EQ(font->LoadFontGlyphFromFile(Wide(dir.File("t.png")).c_str(), Wide(tablePath).c_str()), K_FAIL);
+  EXPECT_EQ(font->LoadFontGlyphFromFile(WideFromUtf8(dir.File("t.png")).c_str(), WideFromUtf8(tablePath).c_str()), K_FAIL);
   EXPECT_TRUE(Marked(font));
 
   renderer->fakeLoadResult = K_OK;
   EXPECT_EQ(font->MakeFontGlyphFromAddress(picture, sizeof picture, table, (DWORD)bytes.size()), K_OK);
   EXPECT_EQ(font->m_pFontInfos->byCharSize, 20);
   EXPECT_NE(font->GetPageTexture(0), nullptr);
-  EXPECT_EQ(font->LoadFontGlyphFromFile(Wide(dir.File("t.png")).c_str(), Wide(tablePath).c_str()), K_OK);
+  EXPECT_EQ(font->LoadFontGlyphFromFile(WideFromUtf8(dir.File("t.png")).c_str(), WideFromUtf8(tablePath).c_str()), K_OK);
   EXPECT_EQ(renderer->textureLoads.back(), "file " + dir.File("t.png"));
 }
 
@@ -495,7 +483,7 @@ TEST_F(GlyphTest, TablePathsLongerThanTheStreamHoldsAreRefusedNotCut) {
   ASSERT_TRUE(WriteGlyphFile(longPath, SampleGlyphTable()));
   CKestrinFont* font = NewFont();
   Mark(font);
-  EXPECT_EQ(font->LoadGlyphTableFromFile(Wide(longPath).c_str()), K_FAIL);
+  EXPECT_EQ(font->LoadGlyphTableFromFile(WideFromUtf8(longPath).c_str()), K_FAIL);
   EXPECT_TRUE(Marked(font));
   EXPECT_NE(Log().find("# CKestrinFont::LoadGlyphTableFromFile failed! bad path"), std::string::npos);
 }
@@ -528,12 +516,12 @@ TEST_F(GlyphTest, FacesFreeTypeRefusesOrThatAreNotScalableLeaveTheFontAlone) {
     // The baker refuses the same faces and writes nothing.
     const std::string path = dir.File("face.ttf");
     dir.Write("face.ttf", c.bytes);
-    EXPECT_EQ(font->MakeGlyphFile(Wide(path).c_str(), c.size, 3), K_FAIL);
+    EXPECT_EQ(font->MakeGlyphFile(WideFromUtf8(path).c_str(), c.size, 3), K_FAIL);
     EXPECT_TRUE(Marked(font));
   }
   EXPECT_EQ(renderer->liveTextures, 0);
   CKestrinFont* font = NewFont();
-  EXPECT_EQ(font->LoadFontTTFFromFile(Wide(dir.File("missing.ttf")).c_str(), 30, 3), K_FAIL);
+  EXPECT_EQ(font->LoadFontTTFFromFile(WideFromUtf8(dir.File("missing.ttf")).c_str(), 30, 3), K_FAIL);
 }
 
 TEST_F(GlyphTest, InkBeyondItsCellIsClippedToTheAtlas) {
@@ -576,7 +564,7 @@ TEST_F(GlyphTest, BakerNamesThatDoNotFitAreRefused) {
     if (!out) GTEST_SKIP() << "the system refuses a path this long";
   }
   CKestrinFont* font = NewFont();
-  EXPECT_EQ(font->MakeGlyphFile(Wide(path).c_str(), 30, 3), K_FAIL);
+  EXPECT_EQ(font->MakeGlyphFile(WideFromUtf8(path).c_str(), 30, 3), K_FAIL);
   EXPECT_NE(Log().find("# CKestrinFont::MakeGlyphFile failed! path too long"), std::string::npos);
 }
 

@@ -16,6 +16,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "model/3DObjectRaw.h"
 
 namespace {
@@ -361,11 +362,11 @@ TEST_F(Model3dx, SourcesAndNames) {
 
   // File.
   dir.Write("scene_level_2.obj.3dx", bytes);
-  ASSERT_EQ(raw.LoadFromFile(WidePath(dir.File("scene_level_2.obj.3dx")).c_str()), K_OK);
+  ASSERT_EQ(raw.LoadFromFile(WideFromBytes(dir.File("scene_level_2.obj.3dx")).c_str()), K_OK);
   ExpectReadAs(raw.m_pData, expected);
-  EXPECT_EQ(raw.LoadFromFile(WidePath(dir.File("missing.3dx")).c_str()), K_FAIL);
+  EXPECT_EQ(raw.LoadFromFile(WideFromBytes(dir.File("missing.3dx")).c_str()), K_FAIL);
   dir.Write("empty.3dx", "");
-  EXPECT_EQ(raw.LoadFromFile(WidePath(dir.File("empty.3dx")).c_str()), K_FAIL);
+  EXPECT_EQ(raw.LoadFromFile(WideFromBytes(dir.File("empty.3dx")).c_str()), K_FAIL);
 
   // Packer: the entry's size bounds the reader, whatever follows it in the file.
   PackerWriter packer;

@@ -14,6 +14,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "model/3DObjectRaw.h"
 
 namespace {
@@ -26,13 +27,13 @@ class ModelImport : public testing::Test {
 
   HRESULT LoadObj(const std::string& text, ObjEncoding encoding = OBJ_8BIT, const char* header = kObjCinema4dHeader) {
     dir.Write("model.obj", ObjBytes(std::string(header) + "\n" + text, encoding));
-    return raw.LoadFromFile(WidePath(dir.File("model.obj")).c_str());
+    return raw.LoadFromFile(WideFromBytes(dir.File("model.obj")).c_str());
   }
 
   HRESULT Load3ds(const Model3dsFile& model) {
     const std::string path = dir.File("model.3ds");
     EXPECT_TRUE(Write3dsFile(path, model));
-    return raw.LoadFromFile(WidePath(path).c_str());
+    return raw.LoadFromFile(WideFromBytes(path).c_str());
   }
 };
 
@@ -104,7 +105,7 @@ TEST_F(ModelImport, ObjHeaderLineMustMatchWhole) {
   };
   for (const auto& c : cases) EXPECT_EQ(LoadObj(kQuad, OBJ_8BIT, c.header), c.hr) << c.header;
   dir.Write("empty.obj", "");
-  EXPECT_EQ(raw.LoadFromFile(WidePath(dir.File("empty.obj")).c_str()), K_FAIL);
+  EXPECT_EQ(raw.LoadFromFile(WideFromBytes(dir.File("empty.obj")).c_str()), K_FAIL);
 }
 
 // Looks a corner's vertex up through the group, as a back end draws it.
@@ -224,7 +225,7 @@ TEST_F(ModelImport, DamagedObjTextsFailCleanly) {
     for (int c = 0; c < 3; ++c)
       text[strlen(kObjCinema4dHeader) + 1 + next() % (text.size() - 48)] = alphabet[next() % (sizeof alphabet - 1)];
     dir.Write("fuzz.obj", text);
-    const HRESULT hr = raw.LoadFromFile(WidePath(dir.File("fuzz.obj")).c_str());
+    const HRESULT hr = raw.LoadFromFile(WideFromBytes(dir.File("fuzz.obj")).c_str());
     ASSERT_TRUE(hr == K_OK || hr == K_FAIL) << text;
     if (hr != K_OK) continue;
     const C3DObjectRawData* d = raw.m_pData;
@@ -237,7 +238,7 @@ TEST_F(ModelImport, DamagedObjTextsFailCleanly) {
 
 TEST_F(ModelImport, ObjMissingFile) {
   si->m_iLastError = 0;
-  EXPECT_EQ(raw.LoadFromFile(WidePath(dir.File("absent.obj")).c_str()), K_CANNOT_OPEN_FILE);
+  EXPECT_EQ(raw.LoadFromFile(WideFromBytes(dir.File("absent.obj")).c_str()), K_CANNOT_OPEN_FILE);
   EXPECT_EQ(si->m_iLastError, K_CANNOT_OPEN_FILE);
 }
 
@@ -390,8 +391,8 @@ TEST_F(ModelImport, ThreeDsNodesChooseTheMeshes) {
 
 TEST_F(ModelImport, ThreeDsFilesThatDoNotLoad) {
   dir.Write("text.3ds", "not a 3ds file at all");
-  EXPECT_EQ(raw.LoadFromFile(WidePath(dir.File("text.3ds")).c_str()), K_FAIL);
-  EXPECT_EQ(raw.LoadFromFile(WidePath(dir.File("absent.3ds")).c_str()), K_FAIL);
+  EXPECT_EQ(raw.LoadFromFile(WideFromBytes(dir.File("text.3ds")).c_str()), K_FAIL);
+  EXPECT_EQ(raw.LoadFromFile(WideFromBytes(dir.File("absent.3ds")).c_str()), K_FAIL);
   Model3dsFile f = Cube();
   f.materials[0].textureName = "../outside.png";
   EXPECT_EQ(Load3ds(f), K_FAIL);

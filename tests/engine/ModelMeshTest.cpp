@@ -14,6 +14,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "World.h"
 #include "math/3DMath.h"
 #include "mesh/3DObject.h"
@@ -67,7 +68,7 @@ TEST_F(ModelMesh, EveryVersionBuildsTheSameMesh) {
     dir.Write(name, Write3dxBytes(m));
     C3DObject* mesh = NewMesh(OBJECT_VERTEX_LIT, OBJECT_RENDER_TEXTURE0);
     renderer->textureLoads.clear();
-    ASSERT_EQ(mesh->LoadFromFile(WidePath(dir.File(name)).c_str(), WidePath(dir.Path() + "/").c_str()), K_OK);
+    ASSERT_EQ(mesh->LoadFromFile(WideFromBytes(dir.File(name)).c_str(), WideFromBytes(dir.Path() + "/").c_str()), K_OK);
     EXPECT_EQ(mesh->m_nGroupCount, 2u);
     EXPECT_EQ(mesh->m_nVertexCount, 8u);
     for (int g = 0; g < 2; ++g) {
@@ -104,7 +105,7 @@ TEST_F(ModelMesh, ALoadedModelDrawsItsGroupsWithTheirTexturesAndMaterials) {
   const ModelFile m = TwoQuads(16);
   dir.Write("draw.obj.3dx", Write3dxBytes(m));
   C3DObject* mesh = NewMesh(OBJECT_VERTEX_LIT, OBJECT_RENDER_TEXTURE0);
-  ASSERT_EQ(mesh->LoadFromFile(WidePath(dir.File("draw.obj.3dx")).c_str(), WidePath(dir.Path() + "/").c_str()), K_OK);
+  ASSERT_EQ(mesh->LoadFromFile(WideFromBytes(dir.File("draw.obj.3dx")).c_str(), WideFromBytes(dir.Path() + "/").c_str()), K_OK);
   ASSERT_EQ(mesh->Render(), K_OK);
   const auto& draws = static_cast<RecordingObject*>(mesh)->groupDraws;
   ASSERT_EQ(draws.size(), 2u);
@@ -123,7 +124,7 @@ TEST_F(ModelMesh, ImportedModelsBuildMeshes) {
                           "usemtl grass.png\nf 1/1 2/1 3/2 4/2\ng b\nf 3/2 4/2 1/1\n";
   dir.Write("field.obj", ObjBytes(obj, OBJ_8BIT));
   C3DObject* mesh = NewMesh(OBJECT_VERTEX_LIT, 0);
-  ASSERT_EQ(mesh->LoadFromFile(WidePath(dir.File("field.obj")).c_str(), nullptr), K_OK);
+  ASSERT_EQ(mesh->LoadFromFile(WideFromBytes(dir.File("field.obj")).c_str(), nullptr), K_OK);
   EXPECT_EQ(mesh->m_nGroupCount, 2u);
   EXPECT_EQ(mesh->m_nVertexCount, 7u);
   int base, vertices, start, indices;
@@ -148,7 +149,7 @@ TEST_F(ModelMesh, ImportedModelsBuildMeshes) {
   ASSERT_TRUE(Write3dsFile(dir.File("tri.3ds"), f));
   C3DObject* imported = NewMesh(OBJECT_VERTEX_LIT, OBJECT_RENDER_TEXTURE0);
   renderer->textureLoads.clear();
-  ASSERT_EQ(imported->LoadFromFile(WidePath(dir.File("tri.3ds")).c_str(), WidePath(dir.Path() + "/").c_str()), K_OK);
+  ASSERT_EQ(imported->LoadFromFile(WideFromBytes(dir.File("tri.3ds")).c_str(), WideFromBytes(dir.Path() + "/").c_str()), K_OK);
   EXPECT_EQ(imported->m_nVertexCount, 3u);
   Vec3 p;
   imported->GetVertexPosition(&p, 0);

@@ -15,6 +15,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "model/3DObjectRaw.h"
 
 namespace {
@@ -254,12 +255,12 @@ TEST_F(ModelRecord, WriterMatchesHandMadeBytes) {
     d->m_pIndices[i] = m.indices[i];
   }
   const std::string path = dir.File("out.3dx");
-  ASSERT_EQ(raw.SaveToFile(WidePath(path).c_str(), m.flags), K_OK);
+  ASSERT_EQ(raw.SaveToFile(WideFromBytes(path).c_str(), m.flags), K_OK);
   EXPECT_EQ(ReadFile(path), expected);
 
   // The flags choose the parts: positions only.
   m.flags = MODEL_POSITIONS;
-  ASSERT_EQ(raw.SaveToFile(WidePath(path).c_str(), m.flags), K_OK);
+  ASSERT_EQ(raw.SaveToFile(WideFromBytes(path).c_str(), m.flags), K_OK);
   EXPECT_EQ(ReadFile(path), Write3dxBytes(m));
 }
 
@@ -270,9 +271,9 @@ TEST_F(ModelRecord, SavedModelLoadsBackEqual) {
     raw.m_pData->m_nIndexSize = indexSize;
     raw.m_pData->m_pMaterials[0].fPower = 3.5f;
     const std::string path = dir.File("round.3DX");
-    ASSERT_EQ(raw.SaveToFile(WidePath(path).c_str(), MODEL_ALL_PARTS), K_OK);
+    ASSERT_EQ(raw.SaveToFile(WideFromBytes(path).c_str(), MODEL_ALL_PARTS), K_OK);
     C3DObjectRaw back(si.get());
-    ASSERT_EQ(back.LoadFromFile(WidePath(path).c_str()), K_OK);
+    ASSERT_EQ(back.LoadFromFile(WideFromBytes(path).c_str()), K_OK);
     ExpectSameRecord(raw.m_pData, back.m_pData);
   }
 }
@@ -284,9 +285,9 @@ TEST_F(ModelRecord, SixteenBitSaveNeverCutsAnIndex) {
   ASSERT_EQ(raw.UpdateGroups(), K_OK);
   raw.m_pData->m_nIndexSize = 1;
   const std::string path = dir.File("big.3dx");
-  ASSERT_EQ(raw.SaveToFile(WidePath(path).c_str(), MODEL_POSITIONS), K_OK);
+  ASSERT_EQ(raw.SaveToFile(WideFromBytes(path).c_str(), MODEL_POSITIONS), K_OK);
   C3DObjectRaw back(si.get());
-  ASSERT_EQ(back.LoadFromFile(WidePath(path).c_str()), K_OK);
+  ASSERT_EQ(back.LoadFromFile(WideFromBytes(path).c_str()), K_OK);
   EXPECT_EQ(back.m_pData->m_nIndexSize, 2u) << "written in 32 bits instead";
   EXPECT_EQ(back.m_pData->m_pIndices[69999], 69999u);
   EXPECT_EQ(back.m_pData->m_pPositions[69999].x, 69999.0f);
@@ -294,17 +295,17 @@ TEST_F(ModelRecord, SixteenBitSaveNeverCutsAnIndex) {
 
 TEST_F(ModelRecord, SaveRefusesOtherKinds) {
   C3DObjectRaw raw(si.get());
-  EXPECT_EQ(raw.SaveToFile(WidePath(dir.File("none.3dx")).c_str(), MODEL_ALL_PARTS), K_FAIL) << "no record";
+  EXPECT_EQ(raw.SaveToFile(WideFromBytes(dir.File("none.3dx")).c_str(), MODEL_ALL_PARTS), K_FAIL) << "no record";
   Build(&raw);
   dir.Write("keep.3ds", "original");
-  EXPECT_EQ(raw.SaveToFile(WidePath(dir.File("keep.3ds")).c_str(), MODEL_ALL_PARTS), K_FAIL);
+  EXPECT_EQ(raw.SaveToFile(WideFromBytes(dir.File("keep.3ds")).c_str(), MODEL_ALL_PARTS), K_FAIL);
   EXPECT_EQ(ReadFile(dir.File("keep.3ds")), "original");
-  EXPECT_EQ(raw.SaveToFile(WidePath(dir.File("m.obj")).c_str(), MODEL_ALL_PARTS), K_FAIL);
-  EXPECT_EQ(raw.SaveToFile(WidePath(dir.File("m.3Dx")).c_str(), MODEL_ALL_PARTS), K_FAIL);
+  EXPECT_EQ(raw.SaveToFile(WideFromBytes(dir.File("m.obj")).c_str(), MODEL_ALL_PARTS), K_FAIL);
+  EXPECT_EQ(raw.SaveToFile(WideFromBytes(dir.File("m.3Dx")).c_str(), MODEL_ALL_PARTS), K_FAIL);
   FILE* f = fopen(dir.File("m.obj").c_str(), "rb");
   EXPECT_EQ(f, nullptr);
   if (f) fclose(f);
-  EXPECT_EQ(raw.SaveToFile(WidePath(dir.File("no/such/folder/m.3dx")).c_str(), MODEL_ALL_PARTS), K_FAIL);
+  EXPECT_EQ(raw.SaveToFile(WideFromBytes(dir.File("no/such/folder/m.3dx")).c_str(), MODEL_ALL_PARTS), K_FAIL);
 }
 
 TEST_F(ModelRecord, ThePathChoosesTheReader) {
@@ -331,7 +332,7 @@ TEST_F(ModelRecord, ThePathChoosesTheReader) {
   for (const auto& c : cases) {
     dir.Write(c.file, *c.bytes);
     C3DObjectRaw raw(si.get());
-    EXPECT_EQ(raw.LoadFromFile(WidePath(dir.File(c.file)).c_str()), c.hr) << c.file;
+    EXPECT_EQ(raw.LoadFromFile(WideFromBytes(dir.File(c.file)).c_str()), c.hr) << c.file;
   }
   C3DObjectRaw raw(si.get());
   EXPECT_EQ(raw.LoadFromFile(nullptr), K_FAIL);

@@ -8,10 +8,11 @@
 
 #include "ImageWriters.h"
 #include "ModelWriters.h"
+#include "WideStrings.h"
 #include "model/3DObjectRaw.h"
 
 inline HRESULT LoadModelBytes(C3DObjectRaw* raw, const std::string& bytes, const char* name = "model.3dx") {
-  return raw->MakeFromAddress(reinterpret_cast<const BYTE*>(bytes.data()), (DWORD)bytes.size(), WidePath(name).c_str());
+  return raw->MakeFromAddress(reinterpret_cast<const BYTE*>(bytes.data()), (DWORD)bytes.size(), WideFromBytes(name).c_str());
 }
 
 inline std::string RecordText(const ObjectGroupRecord& r) {

@@ -15,6 +15,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "WideText.h"
 #include "World.h"
 #include "math/3DMath.h"
@@ -25,12 +26,6 @@
 #include "render/3DTexture.h"
 
 namespace {
-
-std::u16string W(const std::string& text) {
-  std::u16string out(text.size() + 1, u'\0');
-  out.resize(Utf8ToWide(text.c_str(), &out[0], out.size()));
-  return out;
-}
 
 int RefCount(const CRefList& list, const void* value) {
   for (const ListNode* n = list.m_pFirst; n; n = n->pNext)
@@ -388,7 +383,7 @@ TEST_F(ObjectTest, AModelSavedToFileLoadsBackWithItsNameCut) {
   TwoQuadRecord(&raw);
   RecordingObject* first = NewMesh(OBJECT_VERTEX_LIT, 0);
   ASSERT_EQ(first->LoadFromRaw(&raw, nullptr, nullptr, nullptr), K_OK);
-  const std::u16string path = W(dir.File("quads.3dx"));
+  const std::u16string path = WideFromUtf8(dir.File("quads.3dx"));
   ASSERT_EQ(first->SaveToFile(path.c_str(), MODEL_ALL_PARTS), K_OK);
   si->m_iNameCut = -1;
   RecordingObject* second = NewMesh(OBJECT_VERTEX_LIT, 0);
@@ -397,7 +392,7 @@ TEST_F(ObjectTest, AModelSavedToFileLoadsBackWithItsNameCut) {
   ASSERT_NE(second->m_szName, nullptr);
   EXPECT_EQ(std::u16string(second->m_szName), u"quads.3dx");
   RecordingObject* third = NewMesh(OBJECT_VERTEX_LIT, 0);
-  const std::u16string missing = W(dir.File("none.3dx"));
+  const std::u16string missing = WideFromUtf8(dir.File("none.3dx"));
   EXPECT_LT(third->LoadFromFile(missing.c_str(), nullptr), 0);
   EXPECT_EQ(third->m_szName, nullptr);
 }

@@ -20,6 +20,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "WideText.h"
 #include "mesh/3DObjectIndex.h"
 #include "mesh/3DObjectPrivate.h"
@@ -147,7 +148,7 @@ class PrimitivesTest : public RendererFixture {
     si->m_wVirtualWidth = 1024;
     si->m_wVirtualHeight = 768;
     logPath = dir.File("log.txt");
-    StrCopyW(si->m_szLogPath, MAX_PATH, WidePath(logPath).c_str());
+    StrCopyW(si->m_szLogPath, MAX_PATH, WideFromBytes(logPath).c_str());
   }
 
   std::string Log() const {

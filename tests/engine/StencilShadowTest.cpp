@@ -14,6 +14,7 @@
 #include "Params.h"
 #include "ParamsText.h"
 #include "RecordingRenderer.h"
+#include "RendererFixture.h"
 #include "SharedInfos.h"
 #include "World.h"
 #include "math/3DMath.h"
@@ -46,21 +47,16 @@ std::string Text(const Vec3& v) {
   return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
 
-class StencilShadowTest : public testing::Test {
+class StencilShadowTest : public RendererFixture {
  protected:
   void SetUp() override {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
-    renderer = new RecordingRenderer(si);
-    world.Set3DEngine(renderer);
+    RendererFixture::SetUp();
     SetLight(Vec3{1, 2, -3});
     shadow = renderer->CreateStencilShadow(2, 0x80000000);
     ASSERT_NE(shadow, nullptr);
   }
   void TearDown() override {
-    renderer->Unload();
-    delete renderer;
-    world.Set3DEngine(nullptr);
+    RendererFixture::TearDown();
   }
 
   void SetLight(const Vec3& position) {
@@ -118,10 +114,6 @@ class StencilShadowTest : public testing::Test {
     return edges;
   }
 
-  CWorld world;
-  C3DMath math;
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
   C3DStencilShadow* shadow = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "image/3DTextureRaw.h"
 
 namespace {
@@ -80,12 +81,12 @@ class TextureRawLoads : public TextureRaw {
     C3DTextureRaw raw(si.get());
     HRESULT hr = K_FAIL;
     if (source == MEMORY) {
-      const std::u16string wide = WidePath(name);
+      const std::u16string wide = WideFromBytes(name);
       hr = raw.MakeFromAddress(reinterpret_cast<const BYTE*>(bytes.data()), (DWORD)bytes.size(),
                                wide.c_str());
     } else if (source == FILE_ON_DISK) {
       dir.Write(name, bytes);
-      hr = raw.LoadFromFile(WidePath(dir.File(name)).c_str());
+      hr = raw.LoadFromFile(WideFromBytes(dir.File(name)).c_str());
     } else {
       PackerWriter packer;
       packer.Add("first.bin", "xx").Add(name, bytes).Add("last.bin", "yy");
@@ -93,7 +94,7 @@ class TextureRawLoads : public TextureRaw {
       EXPECT_TRUE(packer.WriteTo(path));
       PackerRecord* record = new PackerRecord();
       EXPECT_TRUE(OpenPackerRecord(path, record));
-      EXPECT_EQ(PackerLookup(WidePath(name).c_str(), record), K_OK);
+      EXPECT_EQ(PackerLookup(WideFromBytes(name).c_str(), record), K_OK);
       hr = raw.LoadFromPacker(record);
       ClosePackerRecord(record);
       delete record;
@@ -150,7 +151,7 @@ TEST_F(TextureRawLoads, PowerOfTwoRuleByOrigin) {
 TEST_F(TextureRawLoads, MissingFileAnswersCannotOpenBeforeTheSizeRule) {
   si->m_bPowerOfTwoOnly = 1;
   C3DTextureRaw raw(si.get());
-  EXPECT_EQ(raw.LoadFromFile(WidePath(dir.File("absent.png")).c_str()), K_CANNOT_OPEN_FILE);
+  EXPECT_EQ(raw.LoadFromFile(WideFromBytes(dir.File("absent.png")).c_str()), K_CANNOT_OPEN_FILE);
   EXPECT_EQ(si->m_iLastError, K_CANNOT_OPEN_FILE);
 }
 
@@ -211,7 +212,7 @@ TEST_F(TextureRawLoads, PackerEntryIsReadOnlyToItsEnd) {
     ASSERT_TRUE(packer.WriteTo(path));
     PackerRecord* record = new PackerRecord();
     ASSERT_TRUE(OpenPackerRecord(path, record));
-    ASSERT_EQ(PackerLookup(WidePath(name).c_str(), record), K_OK);
+    ASSERT_EQ(PackerLookup(WideFromBytes(name).c_str(), record), K_OK);
     C3DTextureRaw raw(si.get());
     EXPECT_EQ(raw.LoadFromPacker(record), K_FAIL) << kind;
     EXPECT_EQ(raw.m_pPixels, nullptr) << kind;
@@ -291,10 +292,10 @@ TEST_F(TextureRaw, SavedPngReadsBackUpsideDown) {
     C3DTextureRaw raw(si.get());
     ASSERT_EQ(raw.CopyFromPixels(w, h, (BYTE)bits, pixels.data()), K_OK);
     const std::string path = dir.File("out" + std::to_string(bits) + (bits == 16 ? ".PNG" : ".png"));
-    ASSERT_EQ(raw.SaveToFile(WidePath(path).c_str()), K_OK) << bits;
+    ASSERT_EQ(raw.SaveToFile(WideFromBytes(path).c_str()), K_OK) << bits;
 
     C3DTextureRaw back(si.get());
-    ASSERT_EQ(back.LoadFromFile(WidePath(path).c_str()), K_OK) << bits;
+    ASSERT_EQ(back.LoadFromFile(WideFromBytes(path).c_str()), K_OK) << bits;
     EXPECT_EQ(back.m_byBits, bits);
     EXPECT_EQ(back.m_wWidth, w);
     EXPECT_EQ(back.m_wHeight, h);
@@ -312,20 +313,20 @@ TEST_F(TextureRaw, SaveFailures) {
   ASSERT_EQ(raw.CopyFromPixels(2, 2, 8, pixels.data()), K_OK);
 
   const std::string bmp = dir.File("out.bmp");
-  EXPECT_EQ(raw.SaveToFile(WidePath(bmp).c_str()), K_FAIL);
+  EXPECT_EQ(raw.SaveToFile(WideFromBytes(bmp).c_str()), K_FAIL);
   EXPECT_EQ(fopen(bmp.c_str(), "rb"), nullptr) << "nothing is written for a name that is not PNG";
-  EXPECT_EQ(raw.SaveToFile(WidePath(dir.File("out.Png")).c_str()), K_FAIL);
+  EXPECT_EQ(raw.SaveToFile(WideFromBytes(dir.File("out.Png")).c_str()), K_FAIL);
 
   si->m_iLastError = 0;
-  EXPECT_EQ(raw.SaveToFile(WidePath(dir.File("missing/folder/out.png")).c_str()),
+  EXPECT_EQ(raw.SaveToFile(WideFromBytes(dir.File("missing/folder/out.png")).c_str()),
             K_CANNOT_CREATE_PICTURE);
   EXPECT_EQ(si->m_iLastError, K_CANNOT_CREATE_PICTURE);
 
   C3DTextureRaw empty(si.get());
-  EXPECT_EQ(empty.SaveToFile(WidePath(dir.File("empty.png")).c_str()), K_FAIL);
+  EXPECT_EQ(empty.SaveToFile(WideFromBytes(dir.File("empty.png")).c_str()), K_FAIL);
   C3DTextureRaw oddBits(si.get());
   ASSERT_EQ(oddBits.CopyFromPixels(1, 1, 40, Pixels(5).data()), K_OK);
-  EXPECT_EQ(oddBits.SaveToFile(WidePath(dir.File("odd.png")).c_str()), K_FAIL);
+  EXPECT_EQ(oddBits.SaveToFile(WideFromBytes(dir.File("odd.png")).c_str()), K_FAIL);
 }
 
 }  // namespace

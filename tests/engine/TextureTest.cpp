@@ -12,6 +12,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "render/3DTexture.h"
 
 namespace {
@@ -135,7 +136,7 @@ TEST_F(Texture, LoadsReleaseThenHandTheDecodedPixelsToTheBackEnd) {
   const std::string pak = dir.File("data.pak");
   ASSERT_TRUE(packer.WriteTo(pak));
   dir.Write("loose/on-disk.tga", kTga);
-  const std::u16string path = WidePath(dir.File("loose/on-disk.tga"));
+  const std::u16string path = WideFromBytes(dir.File("loose/on-disk.tga"));
 
   for (int origin = 0; origin < 3; ++origin) {
     RecordingTexture* t = NewTexture();
@@ -193,7 +194,7 @@ TEST_F(Texture, FailedDecodeTouchesNothingAndAnswersFail) {
   }
   RecordingTexture* t = NewTexture();
   si->m_iLastError = 0;
-  EXPECT_EQ(t->LoadTextureFromFile(WidePath(dir.File("absent.tga")).c_str()), K_FAIL);
+  EXPECT_EQ(t->LoadTextureFromFile(WideFromBytes(dir.File("absent.tga")).c_str()), K_FAIL);
   EXPECT_EQ(si->m_iLastError, K_CANNOT_OPEN_FILE);
   EXPECT_TRUE(t->calls.empty());
 }

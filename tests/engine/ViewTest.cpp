@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingRenderer.h"
+#include "RendererFixture.h"
 #include "SharedInfos.h"
 #include "World.h"
 #include "math/3DMath.h"
@@ -20,11 +21,10 @@ using Strings = std::vector<std::string>;
 
 const float kHalfPi = 1.57079633f;
 
-class ViewTest : public testing::Test {
+class ViewTest : public RendererFixture {
  protected:
   void SetUp() override {
-    si = world.m_pSharedInfos;
-    si->m_p3DMath = &math;
+    RendererFixture::SetUp();
     si->m_fViewFieldDeg = 45.0f;
     si->m_fViewNear = 1.0f;
     si->m_fViewFar = 20000.0f;
@@ -32,17 +32,13 @@ class ViewTest : public testing::Test {
     si->m_fViewFarScreen = 1000.0f;
     si->m_wVirtualWidth = si->m_wRealWidth = 1024;
     si->m_wVirtualHeight = si->m_wRealHeight = 768;
-    renderer = new RecordingRenderer(si);
-    world.Set3DEngine(renderer);
     ASSERT_EQ(renderer->Load(nullptr), 0);
     view = renderer->m_pView;
     ASSERT_NE(view, nullptr);
     renderer->deviceCalls.clear();
   }
   void TearDown() override {
-    renderer->Unload();
-    delete renderer;
-    world.Set3DEngine(nullptr);
+    RendererFixture::TearDown();
   }
 
   // Normalised device coordinates of a point through a projection.
@@ -52,10 +48,6 @@ class ViewTest : public testing::Test {
     return Vec3{v.x / v.w, v.y / v.w, v.z / v.w};
   }
 
-  CWorld world;
-  C3DMath math;
-  SharedInfos* si = nullptr;
-  RecordingRenderer* renderer = nullptr;
   C3DView* view = nullptr;
 };
 

@@ -7,16 +7,11 @@
 #include <host_test.h>
 #include <windows.h>
 
+#include "WideStrings.h"
 #include "kernel32/Paths.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::u16string Wide(const std::string& s) {
-  std::u16string out;
-  for (char c : s) out += (char16_t)(unsigned char)c;
-  return out;
-}
 
 std::string ReadAll(FILE* f) {
   std::string out;
@@ -66,7 +61,7 @@ TEST(ResolvePath, MatchesEachComponentIgnoringCase) {
       {"missing\\..\\Data_full_Win32\\sounds", "Data_full_Win32/Sounds"},
   };
   for (const Case& c : cases) {
-    std::u16string in = Wide(root + c.in);
+    std::u16string in = WideFromBytes(root + c.in);
     EXPECT_EQ(host::ResolvePath(in.c_str()), root + c.out) << c.in;
   }
 }
@@ -76,32 +71,32 @@ TEST(WideOpen, ReadsAndWritesThroughThePathRules) {
   dir.Write("Data_full_Win32/Prefetch.params", "abc");
   std::string root = dir.Path() + "/";
 
-  std::u16string mixed = Wide(root + "data_full_win32\\..\\Data_full_Win32\\PREFETCH.params");
+  std::u16string mixed = WideFromBytes(root + "data_full_win32\\..\\Data_full_Win32\\PREFETCH.params");
   FILE* f = _wfopen(mixed.c_str(), u"rb");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(ReadAll(f), "abc");
   fclose(f);
 
   // A write with the wrong case replaces the existing file rather than creating a twin.
-  f = _wfopen(Wide(root + "DATA_FULL_WIN32\\prefetch.PARAMS").c_str(), u"wb");
+  f = _wfopen(WideFromBytes(root + "DATA_FULL_WIN32\\prefetch.PARAMS").c_str(), u"wb");
   ASSERT_NE(f, nullptr);
   fputs("xyz", f);
   fclose(f);
-  f = _wfopen(Wide(root + "Data_full_Win32/Prefetch.params").c_str(), u"rb");
+  f = _wfopen(WideFromBytes(root + "Data_full_Win32/Prefetch.params").c_str(), u"rb");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(ReadAll(f), "xyz");
   fclose(f);
 
   // Appending and updating.
-  f = _wfopen(Wide(root + "Data_full_Win32\\..\\Tarn.log").c_str(), u"a");
+  f = _wfopen(WideFromBytes(root + "Data_full_Win32\\..\\Tarn.log").c_str(), u"a");
   ASSERT_NE(f, nullptr);
   fputs("one\n", f);
   fclose(f);
-  f = _wfopen(Wide(root + "tarn.LOG").c_str(), u"a");
+  f = _wfopen(WideFromBytes(root + "tarn.LOG").c_str(), u"a");
   ASSERT_NE(f, nullptr);
   fputs("two\n", f);
   fclose(f);
-  f = _wfopen(Wide(root + "Tarn.log").c_str(), u"r+b");
+  f = _wfopen(WideFromBytes(root + "Tarn.log").c_str(), u"r+b");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(ReadAll(f), "one\ntwo\n");
   fclose(f);
@@ -129,11 +124,11 @@ TEST(WideOpen, RefusesWhatWindowsWouldRefuse) {
       {"", u"rb"},
   };
   for (const Case& c : cases) {
-    std::u16string path = c.path.empty() ? std::u16string() : Wide(root + c.path);
+    std::u16string path = c.path.empty() ? std::u16string() : WideFromBytes(root + c.path);
     FILE* f = _wfopen(path.c_str(), c.mode);
     EXPECT_EQ(f, nullptr) << c.path;
     if (f) fclose(f);
   }
   EXPECT_EQ(_wfopen(nullptr, u"rb"), nullptr);
-  EXPECT_EQ(_wfopen(Wide(root + "sub/file.txt").c_str(), nullptr), nullptr);
+  EXPECT_EQ(_wfopen(WideFromBytes(root + "sub/file.txt").c_str(), nullptr), nullptr);
 }

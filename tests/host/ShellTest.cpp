@@ -1,15 +1,10 @@
 #include <shellapi.h>
 
 #include "HostFixture.h"
+#include "WideStrings.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::u16string Wide(const std::string& s) {
-  std::u16string out;
-  for (char c : s) out += (char16_t)(unsigned char)c;
-  return out;
-}
 
 }  // namespace
 
@@ -20,7 +15,7 @@ TEST_F(Shell, OpensOnlyWebAddressesAndExistingFiles) {
   dir.Write("Docs/Manual.pdf", "%PDF");
   dir.Write("Docs/-rf", "x");
   host::test::RecordShellLaunches(true);
-  std::u16string root = Wide(dir.Path());
+  std::u16string root = WideFromBytes(dir.Path());
   struct Case {
     std::u16string verb;
     std::u16string file;

@@ -8,6 +8,7 @@
 #include <wininet.h>
 
 #include "LocalHttpServer.h"
+#include "WideStrings.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ const DWORD kReplyLimit = 16535;
 long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
-
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 class WinInetTest : public testing::Test {
  protected:
@@ -194,7 +193,7 @@ TEST_F(WinInetTest, RequestCarriesTheAgentAndTheCacheBypass) {
 }
 
 TEST_F(WinInetTest, AddressesAreEscapedWhereTheyCannotGoOutAsGiven) {
-  HINTERNET url = Open(Wide(server_.Origin()) + u"/set_user?name=Ann Lee&city=K\u00f6ln&ok=%41");
+  HINTERNET url = Open(WideFromBytes(server_.Origin()) + u"/set_user?name=Ann Lee&city=K\u00f6ln&ok=%41");
   ASSERT_NE(url, nullptr) << GetLastError();
   InternetCloseHandle(url);
   ASSERT_TRUE(server_.WaitForConnections(1, 5000));
@@ -220,11 +219,11 @@ TEST_F(WinInetTest, OnlyHttpAndHttpsAreFetched) {
     DWORD error;
   };
   const Case cases[] = {
-      {Wide("ftp://" + hostPort + "/"), ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+      {WideFromBytes("ftp://" + hostPort + "/"), ERROR_INTERNET_UNRECOGNIZED_SCHEME},
       {u"file:///etc/hostname", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
-      {Wide("gopher://" + hostPort + "/"), ERROR_INTERNET_UNRECOGNIZED_SCHEME},
-      {Wide("httpx://" + hostPort + "/"), ERROR_INTERNET_UNRECOGNIZED_SCHEME},
-      {Wide(hostPort + "/no-scheme"), ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+      {WideFromBytes("gopher://" + hostPort + "/"), ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+      {WideFromBytes("httpx://" + hostPort + "/"), ERROR_INTERNET_UNRECOGNIZED_SCHEME},
+      {WideFromBytes(hostPort + "/no-scheme"), ERROR_INTERNET_UNRECOGNIZED_SCHEME},
       {u"/relative/path", ERROR_INTERNET_INVALID_URL},
       {u"", ERROR_INTERNET_INVALID_URL},
   };
@@ -238,7 +237,7 @@ TEST_F(WinInetTest, OnlyHttpAndHttpsAreFetched) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INTERNET_INVALID_URL);
 
   // The scheme is matched without case; and nothing above ever reached the server.
-  HINTERNET url = InternetOpenUrlW(session, Wide("HTTP://" + hostPort + "/upper").c_str(), nullptr, 0, 0, 0);
+  HINTERNET url = InternetOpenUrlW(session, WideFromBytes("HTTP://" + hostPort + "/upper").c_str(), nullptr, 0, 0, 0);
   ASSERT_NE(url, nullptr) << GetLastError();
   InternetCloseHandle(url);
   ASSERT_TRUE(server_.WaitForConnections(1, 5000));
@@ -306,7 +305,7 @@ TEST_F(WinInetTest, ARedirectLoopEnds) {
 
 TEST_F(WinInetTest, HttpsSpeaksTlsAndNeverFallsBackToPlainText) {
   std::string address = "https://127.0.0.1:" + std::to_string(server_.Port()) + "/secret";
-  EXPECT_EQ(Open(Wide(address)), nullptr);
+  EXPECT_EQ(Open(WideFromBytes(address)), nullptr);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INTERNET_SECURE_CHANNEL_ERROR);
   ASSERT_TRUE(server_.WaitForConnections(1, 5000));
   EXPECT_TRUE(server_.Requests().empty());
@@ -318,7 +317,7 @@ TEST_F(WinInetTest, AClosedPortFailsAtOnce) {
   for (const char* scheme : {"http", "https"}) {
     SCOPED_TRACE(scheme);
     Clock::time_point start = Clock::now();
-    EXPECT_EQ(Open(Wide(std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + "/")), nullptr);
+    EXPECT_EQ(Open(WideFromBytes(std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + "/")), nullptr);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_INTERNET_CANNOT_CONNECT);
     EXPECT_LT(MillisecondsSince(start), 1500);
   }

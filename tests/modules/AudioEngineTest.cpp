@@ -16,13 +16,12 @@
 #include "SharedInfos.h"
 #include "TempDir.h"
 #include "WavWriter.h"
+#include "WideStrings.h"
 #include "audio_dsound/AudioEngineDX81.h"
 #include "audio_dsound/SoundDX81.h"
 #include "audio_dsound/WavReader.h"
 
 namespace {
-
-std::u16string Wide(const std::string& path) { return std::u16string(path.begin(), path.end()); }
 
 // The largest magnitude of one channel (0 left, 1 right) of a mixed block.
 int Peak(const std::vector<int16_t>& mixed, int channel) {
@@ -46,7 +45,7 @@ class AudioEngineTest : public ::testing::Test {
 
   std::u16string WriteFile(const std::string& name, const std::string& bytes) {
     m_dir.Write(name, bytes);
-    return Wide(m_dir.File(name));
+    return WideFromBytes(m_dir.File(name));
   }
 
   // A sound of the engine loaded from a file holding these bytes; null when the load failed.
@@ -159,7 +158,7 @@ TEST_F(AudioEngineTest, LoadFillsOneBufferAndKeepsTheCutName) {
   const struct {
     int nameCut;
     std::u16string expected;
-  } cases[] = {{-1, u"sound.wav"}, {0, Wide(m_dir.File("sound.wav"))}, {int(m_dir.Path().size()) + 1, u"sound.wav"}};
+  } cases[] = {{-1, u"sound.wav"}, {0, WideFromBytes(m_dir.File("sound.wav"))}, {int(m_dir.Path().size()) + 1, u"sound.wav"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nameCut);
     m_si->m_iNameCut = c.nameCut;
@@ -488,7 +487,7 @@ TEST_F(AudioEngineTest, SoundsWithoutDataPlayNothing) {
   // A missing file fails and leaves the sound silent but usable.
   CSound* missing = m_engine->CreateSound(0, 0);
   ASSERT_NE(missing, nullptr);
-  EXPECT_EQ(missing->LoadSoundFromFile(Wide(m_dir.File("missing.wav")).c_str(), false), K_FAIL);
+  EXPECT_EQ(missing->LoadSoundFromFile(WideFromBytes(m_dir.File("missing.wav")).c_str(), false), K_FAIL);
   EXPECT_EQ(missing->Play(), K_OK);
   EXPECT_FALSE(missing->IsPlaying());
 }

@@ -18,6 +18,7 @@
 #include "RendererHarness.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "WideText.h"
 #include "font/KestrinFont.h"
 #include "font/KestrinFontCharset.h"
@@ -78,8 +79,8 @@ class FontPixelTest : public ::testing::TestWithParam<FontPixelCase> {
     si = rw.world.m_pSharedInfos;
     si->m_dwClearColor = kClear;
     si->m_alphaSwitch.byCurrent = 1;  // the params default
-    StrCopyW(si->m_szDataPath, MAX_PATH, WidePath(dir.Path() + "/").c_str());
-    StrCopyW(si->m_szLogPath, MAX_PATH, WidePath(dir.File("log.txt")).c_str());
+    StrCopyW(si->m_szDataPath, MAX_PATH, WideFromBytes(dir.Path() + "/").c_str());
+    StrCopyW(si->m_szLogPath, MAX_PATH, WideFromBytes(dir.File("log.txt")).c_str());
     ttf = CopyFontInto(dir, "DejaVuSans.ttf");
     ASSERT_FALSE(ttf.empty()) << "fonts-dejavu-core is needed";
     if (GetParam().font == FontKind::Glyph)
@@ -103,7 +104,7 @@ class FontPixelTest : public ::testing::TestWithParam<FontPixelCase> {
   void LoadGlyphFont() {
     // The baker writes "<font>.1024x<H>.<size>.<space>.glyph" and ".png" beside the font.
     CKestrinFont baker(si);
-    ASSERT_EQ(baker.MakeGlyphFile(WidePath(ttf).c_str(), kCharSize, kSpaceSize), 0);
+    ASSERT_EQ(baker.MakeGlyphFile(WideFromBytes(ttf).c_str(), kCharSize, kSpaceSize), 0);
     std::string stem;
     for (int h = 64; h <= 2048 && stem.empty(); h *= 2) {
       const std::string candidate = "DejaVuSans.ttf.1024x" + std::to_string(h) + ".30.3";
@@ -125,7 +126,7 @@ class FontPixelTest : public ::testing::TestWithParam<FontPixelCase> {
               0)
         << Utf8Of(si->m_szError);
     pages.resize(1);
-    ASSERT_EQ(pages[0].raw.LoadFromFile(WidePath(dir.File(stem + ".png")).c_str()), 0);
+    ASSERT_EQ(pages[0].raw.LoadFromFile(WideFromBytes(dir.File(stem + ".png")).c_str()), 0);
     ASSERT_EQ(pages[0].raw.m_byBits, 32);
     // Latin capitals and small letters, digits and spaces.
     text = u"Hidden Object 42";
@@ -159,9 +160,9 @@ class FontPixelTest : public ::testing::TestWithParam<FontPixelCase> {
     for (int p = 0; p < 2; ++p) {
       textures[p] = rw.engine->CreateTexture(1, 0x52);
       ASSERT_NE(textures[p], nullptr);
-      const std::u16string name = WidePath("fonts/EFFLB.desktop." + std::to_string(p) + ".png");
+      const std::u16string name = WideFromBytes("fonts/EFFLB.desktop." + std::to_string(p) + ".png");
       EXPECT_EQ(AutoLoadTexture(eLoadTextureFromFile, textures[p], name.c_str(), si), 0);
-      ASSERT_EQ(pages[p].raw.LoadFromFile(WidePath(baked.files[1 + p]).c_str()), 0);
+      ASSERT_EQ(pages[p].raw.LoadFromFile(WideFromBytes(baked.files[1 + p]).c_str()), 0);
       ASSERT_EQ(pages[p].raw.m_byBits, 32);
     }
     EXPECT_EQ(charset->SetPageTextures(textures, 2), 0);

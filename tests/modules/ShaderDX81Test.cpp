@@ -15,6 +15,7 @@
 #include "ShaderPrepareRecorder.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "render_d3d8/3DShaderDX81.h"
 #include "render_d3d8/DeviceInfosDX81.h"
 
@@ -58,7 +59,7 @@ TEST_F(ShaderDX81Test, EveryLoadFailsWithoutAShaderButKeepsTheName) {
     const char16_t* keptName;
     std::function<HRESULT(C3DShaderDX81&)> load;
   };
-  const std::u16string widePath = WidePath(file);
+  const std::u16string widePath = WideFromBytes(file);
   const Case cases[] = {
       {"from memory", u"inline.psh",
        [](C3DShaderDX81& s) {
@@ -107,7 +108,7 @@ TEST_F(ShaderDX81Test, DamagedOrMissingSourcesFailWithoutReadingPastThem) {
   closed.dwEntrySize = 16;
   EXPECT_EQ(shader.LoadShaderFromPacker(&closed), K_FAIL);
   EXPECT_EQ(shader.LoadShaderFromPacker(nullptr), K_FAIL);
-  EXPECT_EQ(shader.LoadShaderFromFile(WidePath(dir_.File("absent.psh")).c_str()), K_FAIL);
+  EXPECT_EQ(shader.LoadShaderFromFile(WideFromBytes(dir_.File("absent.psh")).c_str()), K_FAIL);
   EXPECT_EQ(shader.LoadShaderFromFile(nullptr), K_FAIL);
   EXPECT_EQ(shader.MakeShaderFromAddress(nullptr, 10, u"x.psh"), K_FAIL);
   EXPECT_EQ(shader.m_dwShader, 0u);

@@ -9,6 +9,7 @@
 #include "ShaderPrepareRecorder.h"
 #include "TempDir.h"
 #include "TextureGLContext.h"
+#include "WideStrings.h"
 #include "render_gl/3DShaderGL.h"
 #include "render_gl/3DTextureGL.h"
 
@@ -28,12 +29,6 @@ const char kTintShader[] =
     "}\n";
 
 const char kBrokenShader[] = "void main( { gl_FragColor = undeclared; }\n";
-
-std::u16string Wide(const std::string& text) {
-  std::u16string wide;
-  for (char c : text) wide.push_back((char16_t)(unsigned char)c);
-  return wide;
-}
 
 class ShaderGLTest : public GLContextTest {
  protected:
@@ -164,7 +159,7 @@ TEST_F(ShaderGLTest, SourceFromFileAndFromPackerEntry) {
   TempDir dir;
   dir.Write("tint.glsl", kTintShader);
   C3DShaderGL* shader = Make();
-  const std::u16string path = Wide(dir.File("tint.glsl"));
+  const std::u16string path = WideFromBytes(dir.File("tint.glsl"));
   EXPECT_EQ(shader->LoadShaderFromFile(path.c_str()), K_OK);
   EXPECT_NE(shader->m_hProgram, 0u);
   ASSERT_NE(shader->m_pszName, nullptr);
@@ -214,7 +209,7 @@ TEST_F(ShaderGLTest, MissingFileGivesItsCode) {
   TempDir dir;
   C3DShaderGL* shader = Make();
   m_pSharedInfos->m_iLastError = 0;
-  const std::u16string path = Wide(dir.File("absent.glsl"));
+  const std::u16string path = WideFromBytes(dir.File("absent.glsl"));
   EXPECT_EQ(shader->LoadShaderFromFile(path.c_str()), K_CANNOT_OPEN_FILE);
   EXPECT_EQ(m_pSharedInfos->m_iLastError, K_CANNOT_OPEN_FILE);
   EXPECT_EQ(shader->m_hProgram, 0u);

@@ -18,6 +18,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "render/3DEngine.h"
 #include "render_d3d8/3DTextureDX81.h"
 #include "render_d3d8/DeviceInfosDX81.h"
@@ -477,7 +478,7 @@ TEST_F(TextureDX81Test, TheEnginesTexturesLoadPicturesUpright) {
   C3DTexture* texture = rw_.engine->CreateTexture(TEXTURE_SHAREABLE, 0x52);
   ASSERT_NE(texture, nullptr);
   ASSERT_NE(dynamic_cast<C3DTextureDX81*>(texture), nullptr);
-  ASSERT_EQ(texture->LoadTextureFromFile(WidePath(dir.File("picture.png")).c_str()), K_OK);
+  ASSERT_EQ(texture->LoadTextureFromFile(WideFromBytes(dir.File("picture.png")).c_str()), K_OK);
   EXPECT_EQ(texture->m_wBits, 32);
   EXPECT_EQ(texture->GetPixelColor(0.0f, 0.0f), 0xFFFF0000u);
   EXPECT_EQ(texture->GetPixelColor(0.5f, 0.0f), 0xFF00FF00u);

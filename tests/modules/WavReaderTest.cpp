@@ -10,11 +10,10 @@
 #include "ResultCodes.h"
 #include "TempDir.h"
 #include "WavWriter.h"
+#include "WideStrings.h"
 #include "audio_dsound/WavReader.h"
 
 namespace {
-
-std::u16string Wide(const std::string& path) { return std::u16string(path.begin(), path.end()); }
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string out;
@@ -93,7 +92,7 @@ TEST(WavReaderTest, LoadsHeadersAndData) {
     dir.Write("sound.wav", c.file);
     CWavReader reader;
     ASSERT_EQ(reader.Create(), K_OK);
-    ASSERT_EQ(reader.OpenFile(Wide(dir.File("sound.wav")).c_str()), K_OK);
+    ASSERT_EQ(reader.OpenFile(WideFromBytes(dir.File("sound.wav")).c_str()), K_OK);
     ASSERT_NE(reader.m_pwfx, nullptr);
     const WAVEFORMATEX& f = *reader.m_pwfx;
     EXPECT_EQ(f.wFormatTag, c.tag);
@@ -139,7 +138,7 @@ TEST(WavReaderTest, RefusesBrokenFiles) {
     SCOPED_TRACE(c.name);
     dir.Write("bad.wav", c.file);
     CWavReader reader;
-    EXPECT_EQ(reader.OpenFile(Wide(dir.File("bad.wav")).c_str()), K_FAIL);
+    EXPECT_EQ(reader.OpenFile(WideFromBytes(dir.File("bad.wav")).c_str()), K_FAIL);
     EXPECT_EQ(reader.m_pwfx, nullptr);
     EXPECT_EQ(reader.m_hmmio, nullptr);
     DWORD got = 1;
@@ -148,7 +147,7 @@ TEST(WavReaderTest, RefusesBrokenFiles) {
     EXPECT_EQ(got, 0u);
   }
   CWavReader reader;
-  EXPECT_EQ(reader.OpenFile(Wide(dir.File("missing.wav")).c_str()), K_FAIL);
+  EXPECT_EQ(reader.OpenFile(WideFromBytes(dir.File("missing.wav")).c_str()), K_FAIL);
   EXPECT_EQ(reader.OpenFile(nullptr), K_FAIL);
 }
 
@@ -160,7 +159,7 @@ TEST(WavReaderTest, ReadsAcrossTheFileBufferAndStopsAtTheChunk) {
             wav::Riff("WAVE", wav::PcmFormatChunk(1, 44100, 16) + wav::Chunk("data", samples) +
                                   wav::Chunk("LIST", "INFOtrailer")));
   CWavReader reader;
-  ASSERT_EQ(reader.OpenFile(Wide(dir.File("long.wav")).c_str()), K_OK);
+  ASSERT_EQ(reader.OpenFile(WideFromBytes(dir.File("long.wav")).c_str()), K_OK);
   EXPECT_EQ(ReadAll(reader, 333), samples);
   DWORD got = 5;
   BYTE byte;
@@ -176,7 +175,7 @@ TEST(WavReaderTest, ReadsAcrossTheFileBufferAndStopsAtTheChunk) {
 
   // Opening another file replaces the first.
   dir.Write("short.wav", wav::PcmFile(1, 8000, 8, "xyz"));
-  ASSERT_EQ(reader.OpenFile(Wide(dir.File("short.wav")).c_str()), K_OK);
+  ASSERT_EQ(reader.OpenFile(WideFromBytes(dir.File("short.wav")).c_str()), K_OK);
   EXPECT_EQ(reader.m_pwfx->nSamplesPerSec, 8000u);
   EXPECT_EQ(ReadAll(reader, 2), "xyz");
 }
@@ -200,7 +199,7 @@ class MmioTest : public ::testing::Test {
  protected:
   HMMIO Open(const std::string& bytes, DWORD flags = MMIO_ALLOCBUF, LPMMIOINFO info = nullptr) {
     m_dir.Write("f.bin", bytes);
-    m_path = Wide(m_dir.File("f.bin"));
+    m_path = WideFromBytes(m_dir.File("f.bin"));
     return mmioOpenW(m_path.data(), info, flags);
   }
   TempDir m_dir;
@@ -335,7 +334,7 @@ TEST_F(MmioTest, UnbufferedHandlesAndRefusals) {
   MMIOINFO result = {};
   EXPECT_EQ(Open("x", MMIO_WRITE, &result), nullptr);
   EXPECT_NE(result.wErrorRet, 0u);
-  std::u16string missing = Wide(m_dir.File("missing.wav"));
+  std::u16string missing = WideFromBytes(m_dir.File("missing.wav"));
   result = {};
   EXPECT_EQ(mmioOpenW(missing.data(), &result, MMIO_ALLOCBUF), nullptr);
   EXPECT_EQ(result.wErrorRet, UINT(MMIOERR_FILENOTFOUND));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "WideStrings.h"
 #include "WideText.h"
 #include "font/GlyphBaker.h"
 #include "image/3DTextureRaw.h"
@@ -86,7 +87,7 @@ CharsetDesc TwoPageCharset() {
 
 namespace {
 
-bool WidePath(const std::string& path, WCHAR (&out)[MAX_PATH]) {
+bool WideFromBytes(const std::string& path, WCHAR (&out)[MAX_PATH]) {
   if (path.size() >= MAX_PATH) return false;
   Utf8ToWide(path.c_str(), out, MAX_PATH);
   return true;
@@ -116,7 +117,7 @@ std::string BakeCharset(const std::string& ttfPath, BYTE byCharSize, BYTE bySpac
   for (size_t p = 0; p < pages.size(); ++p)
     if (pages[p].characters.size() > 256) return "page " + std::to_string(p) + " holds more than 256 characters";
   WCHAR wideTtf[MAX_PATH];
-  if (!WidePath(ttfPath, wideTtf)) return "font path too long";
+  if (!WideFromBytes(ttfPath, wideTtf)) return "font path too long";
 
   CGlyphBaker baker(nullptr);
   if (FAILED(baker.OpenFile(wideTtf))) return "cannot open the face " + ttfPath;
@@ -176,7 +177,7 @@ std::string BakeCharset(const std::string& ttfPath, BYTE byCharSize, BYTE bySpac
 
     const std::string pngPath = outPrefix + "." + std::to_string(p) + ".png";
     WCHAR widePng[MAX_PATH];
-    if (!WidePath(pngPath, widePng)) return "picture path too long";
+    if (!WideFromBytes(pngPath, widePng)) return "picture path too long";
     BYTE* rgba = CoverageToRGBA(atlas);
     if (!rgba) return "no memory for page " + std::to_string(p);
     C3DTextureRaw raw(nullptr);

@@ -198,5 +198,3 @@ std::string RawTextureBytes(size_t size) {
   out.resize(size, '\0');
   return out;
 }
-
-std::u16string WidePath(const std::string& path) { return std::u16string(path.begin(), path.end()); }

@@ -58,5 +58,3 @@ std::string Bytes(std::initializer_list<int> values);
 // bytes long (cut or padded with zeros) for damaged cases.
 std::string RawTextureBytes(size_t size = 196608);
 
-// An ASCII path (such as a temporary folder's) as the wide path the readers take.
-std::u16string WidePath(const std::string& path);

@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "WideStrings.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -144,7 +145,7 @@ std::string LocalHttpServer::Origin() const { return "http://127.0.0.1:" + std::
 
 std::u16string LocalHttpServer::Url(const std::string& path) const {
   std::string url = Origin() + path;
-  return std::u16string(url.begin(), url.end());
+  return WideFromBytes(url);
 }
 
 void LocalHttpServer::Enqueue(Reply reply) {

@@ -1,5 +1,6 @@
-// A world whose renderer is the recording back end, so meshes reach it as they do in the game.
-// The world is the framework's own, or a managed world for code that needs the managers.
+// A world whose renderer is the recording back end, so meshes, textures, fonts and nodes reach
+// it as they do in the game. The world is the framework's own, or a managed world for code
+// that needs the managers.
 #pragma once
 
 #include <vector>
@@ -14,6 +15,8 @@
 template <typename WorldType>
 class RendererFixtureFor : public testing::Test {
  protected:
+  // Texture loads are faked (a white texel named as the load); a test that decodes real
+  // pictures turns fakeTextureLoads off.
   void SetUp() override {
     si = world.m_pSharedInfos;
     si->m_p3DMath = &math;
@@ -21,15 +24,19 @@ class RendererFixtureFor : public testing::Test {
     world.Set3DEngine(renderer);
     renderer->fakeTextureLoads = true;
   }
+  // The meshes made by NewMesh go back, the renderer sweeps what is still listed, and every
+  // texture must be gone with it.
   void TearDown() override {
     for (C3DObject* o : made) renderer->ReleaseObject(o);
+    made.clear();
     renderer->Unload();
     EXPECT_EQ(renderer->liveTextures, 0);
     delete renderer;
+    renderer = nullptr;
     world.Set3DEngine(nullptr);
   }
   // A mesh made by the renderer's factory, released at the end of the test.
-  RecordingObject* NewMesh(DWORD createFlags = OBJECT_VERTEX_LIT, DWORD renderFlags = 0x800) {
+  RecordingObject* NewMesh(DWORD createFlags = OBJECT_VERTEX_LIT, DWORD renderFlags = OBJECT_RENDER_TEXTURE0) {
     auto* mesh = static_cast<RecordingObject*>(renderer->CreateObject(createFlags, renderFlags));
     EXPECT_NE(mesh, nullptr);
     made.push_back(mesh);

@@ -16,6 +16,7 @@
 #include "RendererHarness.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "render/3DEngine.h"
 #include "render/3DTexture.h"
 
@@ -146,7 +147,7 @@ TEST_F(FramePixelTest, ABubbleAndItsArrowOnEitherSide) {
   packer.Add("bubble_arrow.png", SolidPng(kArrow, true));
   const std::string path = dir.File("bubble.pak");
   ASSERT_TRUE(packer.WriteTo(path));
-  ASSERT_EQ(rw.world.SetParameters(nullptr, nullptr, nullptr, WidePath(path).c_str(), 0, PackerLookup, nullptr), 0);
+  ASSERT_EQ(rw.world.SetParameters(nullptr, nullptr, nullptr, WideFromBytes(path).c_str(), 0, PackerLookup, nullptr), 0);
 
   CBubbleText bubble(si);
   ASSERT_EQ(bubble.Load(), 0);

@@ -10,6 +10,7 @@
 #include "GameObject.h"
 #include "ImageWriters.h"
 #include "ModelWriters.h"
+#include "WideStrings.h"
 #include "model/3DObjectRaw.h"
 #include "MemoryStream.h"
 #include "PackerWriter.h"
@@ -44,7 +45,7 @@ class UiFixture : public RendererFixtureFor<TestWorld> {
     ClosePackerRecord(&si->m_mainPacker);
     const std::string path = dir.File("main.pak");
     ASSERT_TRUE(packer.WriteTo(path));
-    ASSERT_EQ(world.SetParameters(nullptr, nullptr, nullptr, WidePath(path).c_str(), 0, PackerLookup, nullptr), 0);
+    ASSERT_EQ(world.SetParameters(nullptr, nullptr, nullptr, WideFromBytes(path).c_str(), 0, PackerLookup, nullptr), 0);
   }
 
   // The object's ReadDefinition over bytes in memory, as a packer entry holds them after the
