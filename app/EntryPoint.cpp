@@ -54,99 +54,116 @@ void LogInvalidPlatform(const WCHAR* logPath, const PlatformSelection& sel) {
            LabelOf(g_aRendererModules, 10, sel.wRendererId));
 }
 
-struct StartupState {
-  CParams* pEngineParams = nullptr;
-  CParams* pGameParams = nullptr;
-  CManagedWorld* pWorld = nullptr;
+// The start-up from WinMain to the end of the run, one step per operation. A step that fails
+// says so to the user, gives back what was made before it and answers false.
+class Startup {
+ public:
+  Startup(const ProgramEntry& entry, HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine,
+          int showCommand)
+      : m_entry(entry), m_info{hInstance, hPrevInstance, commandLine, showCommand, nullptr} {}
 
+  void ReadBuiltInParams();
+  bool ReadAppName();
+  void StartLog();
+  bool CreateWorld();
+  bool OpenMainPacker();
+  void RegisterModules();
+  bool ChoosePlatform();
+  void TakeDisplaySettings();
+  bool RegisterWindowClass();
+  bool OpenWindowAndLoadWorld();
+  void RunFrames();
+  void ShutDown();
+
+ private:
   void DeleteWorld() {
-    if (!pWorld) return;
-    pWorld->Unload();
-    delete pWorld;
-    pWorld = nullptr;
+    if (!m_pWorld) return;
+    m_pWorld->Unload();
+    delete m_pWorld;
+    m_pWorld = nullptr;
   }
   void DeleteParams() {
-    delete pEngineParams;
-    pEngineParams = nullptr;
-    delete pGameParams;
-    pGameParams = nullptr;
+    delete m_pEngineParams;
+    m_pEngineParams = nullptr;
+    delete m_pGameParams;
+    m_pGameParams = nullptr;
   }
+  // The [CAMERA] display defaults of the current platform, unless the dialog forced its own.
+  void TakeGameDisplayDefaults();
+
+  const ProgramEntry& m_entry;
+  HostWindowInfo m_info;
+  CParams* m_pEngineParams = nullptr;
+  CParams* m_pGameParams = nullptr;
+  CManagedWorld* m_pWorld = nullptr;
+  SharedInfos* m_pSharedInfos = nullptr;
+  WCHAR m_szAppName[32] = {};
+  WCHAR m_szLogPath[MAX_PATH] = {};
+  PlatformSelection m_selection = {};
+  WORD m_wWidth = 0, m_wHeight = 0;
+  bool m_bFullscreen = false;
 };
 
-}  // namespace
-
-UINT FrameTimerInterval(int frameTimer) {
-  // Only a positive rate makes a timer; a rate above 1000 would ask for 0 ms.
-  if (frameTimer <= 0) return 0;
-  return std::max(1u, (UINT)(1000.0 / frameTimer));
+void Startup::ReadBuiltInParams() {
+  m_pEngineParams = new CParamsFromAddress(m_entry.pEngineText, m_entry.dwEngineTextSize);
+  m_pGameParams = new CParamsFromAddress(m_entry.pGameText, m_entry.dwGameTextSize);
 }
 
-int RunWinMain(const ProgramEntry& entry, HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine,
-               int showCommand) {
-  // 1. A start without arguments brings a running window of the program to the front.
-  if (!commandLine || !commandLine[0]) {
-    if (HWND running = FindWindowW(MAIN_WINDOW_CLASS, nullptr)) {
-      SetForegroundWindow(running);
-      ShowWindow(running, SW_SHOW);
-      return -1;
-    }
-  }
+bool Startup::ReadAppName() {
+  m_pGameParams->GetString(u"PATH", u"APP_NAME", u"", m_szAppName, 32);
+  if (m_szAppName[0]) return true;
+  WCHAR caption[64];
+  FormatW(caption, 64, u"Warning (v%d,%03d)", PROGRAM_VERSION_MAJOR, PROGRAM_VERSION_MINOR);
+  MessageBoxW(nullptr, u"The Data path is unreachable.\n\nThe application will now exit.", caption,
+              MB_SETFOREGROUND | MB_ICONWARNING);
+  DeleteParams();
+  return false;
+}
 
-  // 2. The built-in parameter texts.
-  StartupState state;
-  state.pEngineParams = new CParamsFromAddress(entry.pEngineText, entry.dwEngineTextSize);
-  state.pGameParams = new CParamsFromAddress(entry.pGameText, entry.dwGameTextSize);
-  CParams* engine = state.pEngineParams;
-  CParams* game = state.pGameParams;
+// The log lies beside the data folder.
+void Startup::StartLog() {
+  FormatW(m_szLogPath, MAX_PATH, u"%s..\\%s.log", DATA_FOLDER, m_szAppName);
+  PrintLog(m_szLogPath, false, u"# STARTED...\n");
+}
 
-  // 3. The application name.
-  WCHAR appName[32] = {};
-  game->GetString(u"PATH", u"APP_NAME", u"", appName, 32);
-  if (!appName[0]) {
-    WCHAR caption[64];
-    FormatW(caption, 64, u"Warning (v%d,%03d)", PROGRAM_VERSION_MAJOR, PROGRAM_VERSION_MINOR);
-    MessageBoxW(nullptr, u"The Data path is unreachable.\n\nThe application will now exit.", caption,
-                MB_SETFOREGROUND | MB_ICONWARNING);
-    state.DeleteParams();
-    return -1;
-  }
-
-  // 4. The log lies beside the data folder.
-  WCHAR logPath[MAX_PATH];
-  FormatW(logPath, MAX_PATH, u"%s..\\%s.log", DATA_FOLDER, appName);
-  PrintLog(logPath, false, u"# STARTED...\n");
-
-  // 5. The world.
-  state.pWorld = entry.pfCreateWorld ? entry.pfCreateWorld() : nullptr;
-  CManagedWorld* world = state.pWorld;
-  if (!world) {
+bool Startup::CreateWorld() {
+  m_pWorld = m_entry.pfCreateWorld ? m_entry.pfCreateWorld() : nullptr;
+  if (!m_pWorld) {
     ShowPlainError();
-    state.DeleteParams();
-    return -1;
+    DeleteParams();
+    return false;
   }
-  world->pfHostEvent = HostEventHandled;
-  world->m_bForceCharsetFont = 1;
-  world->m_iPlatform = PLATFORM_WIN32;
-  SharedInfos* si = world->m_pSharedInfos;
+  m_pWorld->pfHostEvent = HostEventHandled;
+  m_pWorld->m_bForceCharsetFont = 1;
+  m_pWorld->m_iPlatform = PLATFORM_WIN32;
+  m_pSharedInfos = m_pWorld->m_pSharedInfos;
+  return true;
+}
 
-  // 6-7. The main packer.
+bool Startup::OpenMainPacker() {
   WCHAR packerPath[MAX_PATH];
-  FormatW(packerPath, MAX_PATH, u"%s%s_full_%s.pak", DATA_FOLDER, appName, g_aPlatforms[PLATFORM_WIN32].szName);
-  PrintLog(logPath, false, u"# RES__PACKER build : \"%s\"\n", packerPath);
-  if (world->SetParameters(engine, game, nullptr, packerPath, 0, PackerLookup, logPath) < 0) {
-    ShowLoadError(si);
-    // Nothing was loaded yet; deleting the world here keeps it from leaking.
-    delete state.pWorld;
-    state.pWorld = nullptr;
-    state.DeleteParams();
-    return -1;
-  }
+  FormatW(packerPath, MAX_PATH, u"%s%s_full_%s.pak", DATA_FOLDER, m_szAppName, g_aPlatforms[PLATFORM_WIN32].szName);
+  PrintLog(m_szLogPath, false, u"# RES__PACKER build : \"%s\"\n", packerPath);
+  if (m_pWorld->SetParameters(m_pEngineParams, m_pGameParams, nullptr, packerPath, 0, PackerLookup, m_szLogPath) >= 0)
+    return true;
+  ShowLoadError(m_pSharedInfos);
+  // Nothing was loaded yet; deleting the world here keeps it from leaking.
+  delete m_pWorld;
+  m_pWorld = nullptr;
+  DeleteParams();
+  return false;
+}
 
-  // 8. The modules of this build.
-  if (entry.pfRegisterModules) entry.pfRegisterModules(world);
+void Startup::RegisterModules() {
+  if (m_entry.pfRegisterModules) m_entry.pfRegisterModules(m_pWorld);
+}
 
-  // 9. The platform choice from [WORLD].
-  PlatformSelection sel = {};
+// The choice of [WORLD], the select-platform dialog when asked for, and the check of the
+// modules chosen.
+bool Startup::ChoosePlatform() {
+  CParams* engine = m_pEngineParams;
+  PlatformSelection& sel = m_selection;
+  sel = PlatformSelection{};
   sel.bAsk = engine->GetBool(u"WORLD", u"ASK_ME_ON_START", false);
   sel.wRendererId = 2;
   sel.wAudioId = 2;
@@ -160,103 +177,111 @@ int RunWinMain(const ProgramEntry& entry, HINSTANCE hInstance, HINSTANCE hPrevIn
   sel.bResizable = engine->GetBool(u"WORLD", u"RESIZABLE", false);
   sel.bForceSettings = 0;
   sel.dwDisableMask = 0;
-  sel.dwOrientation = 1;
-
-  // 10. The select-platform dialog.
-  if (sel.bAsk && SelectPlatform(&sel, engine, world) < 0) {
+  sel.dwOrientation = ORIENTATION_LANDSCAPE;
+  if (sel.bAsk && SelectPlatform(&sel, engine, m_pWorld) < 0) {
     ShowPlainError();
-    PrintLog(logPath, false, u"# SelectPlatform failed! \"%s\"\n", DATA_FOLDER);
-    state.DeleteWorld();
-    state.DeleteParams();
-    return -1;
+    PrintLog(m_szLogPath, false, u"# SelectPlatform failed! \"%s\"\n", DATA_FOLDER);
+    DeleteWorld();
+    DeleteParams();
+    return false;
   }
-
-  // 11. The chosen modules.
-  if (ValidPlatform(sel.wRendererId, sel.wAudioId, sel.wInputId, sel.wNetworkId, si) < 0) {
-    LogInvalidPlatform(logPath, sel);
+  if (ValidPlatform(sel.wRendererId, sel.wAudioId, sel.wInputId, sel.wNetworkId, m_pSharedInfos) < 0) {
+    LogInvalidPlatform(m_szLogPath, sel);
     ShowPlainError();
-    state.DeleteWorld();
-    state.DeleteParams();
-    return -1;
+    DeleteWorld();
+    DeleteParams();
+    return false;
   }
+  return true;
+}
 
-  // 12. The game's size and full-screen choice for this platform, unless forced in the dialog.
-  WORD width = sel.wWidth, height = sel.wHeight;
-  bool fullscreen = sel.bFullscreen;
-  if (!sel.bForceSettings) {
-    const WCHAR* key = g_aPlatforms[world->m_iPlatform].szKey;
-    WCHAR name[64];
-    FormatW(name, 64, u"DEFAULT_%s_WIDTH", key);
-    width = (WORD)game->GetInt(u"CAMERA", name, width);
-    FormatW(name, 64, u"DEFAULT_%s_HEIGHT", key);
-    height = (WORD)game->GetInt(u"CAMERA", name, height);
-    FormatW(name, 64, u"DEFAULT_%s_FULLSCREEN", key);
-    fullscreen = game->GetBool(u"CAMERA", name, fullscreen);
-  }
+void Startup::TakeGameDisplayDefaults() {
+  if (m_selection.bForceSettings) return;
+  const WCHAR* key = g_aPlatforms[m_pWorld->m_iPlatform].szKey;
+  WCHAR name[64];
+  FormatW(name, 64, u"DEFAULT_%s_WIDTH", key);
+  m_wWidth = (WORD)m_pGameParams->GetInt(u"CAMERA", name, m_wWidth);
+  FormatW(name, 64, u"DEFAULT_%s_HEIGHT", key);
+  m_wHeight = (WORD)m_pGameParams->GetInt(u"CAMERA", name, m_wHeight);
+  FormatW(name, 64, u"DEFAULT_%s_FULLSCREEN", key);
+  m_bFullscreen = m_pGameParams->GetBool(u"CAMERA", name, m_bFullscreen);
+}
 
-  // 13-15. The game's event, its options file, and Shift for a window.
-  world->OnEvent(14);
-  if (world->LoadOptions(appName) >= 0) fullscreen = si->m_bFullscreen;
-  if (GetKeyState(VK_SHIFT) & 0x8000) fullscreen = false;
+// The size and mode the window opens with: the selection, the game's defaults, the options
+// file's full-screen choice, and Shift held for a window.
+void Startup::TakeDisplaySettings() {
+  m_wWidth = m_selection.wWidth;
+  m_wHeight = m_selection.wHeight;
+  m_bFullscreen = m_selection.bFullscreen;
+  TakeGameDisplayDefaults();
+  m_pWorld->OnEvent(14);
+  if (m_pWorld->LoadOptions(m_szAppName) >= 0) m_bFullscreen = m_pSharedInfos->m_bFullscreen;
+  if (GetKeyState(VK_SHIFT) & 0x8000) m_bFullscreen = false;
+}
 
-  // 16. The window class.
+bool Startup::RegisterWindowClass() {
   WNDCLASSW wc = {};
   wc.style = 0;
   wc.lpfnWndProc = WndProc;
-  wc.hInstance = hInstance;
-  wc.hIcon = LoadIconW(hInstance, MAKEINTRESOURCEW(131));
+  wc.hInstance = m_info.hInstance;
+  wc.hIcon = LoadIconW(m_info.hInstance, MAKEINTRESOURCEW(131));
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
   wc.lpszClassName = MAIN_WINDOW_CLASS;
-  if (!RegisterClassW(&wc)) {
-    ShowPlainError();
-    state.DeleteWorld();
-    state.DeleteParams();
-    PostQuitMessage(0);
-    return -1;
-  }
+  if (RegisterClassW(&wc)) return true;
+  ShowPlainError();
+  DeleteWorld();
+  DeleteParams();
+  PostQuitMessage(0);
+  return false;
+}
 
-  // 17-20. The window, the world's load, placement.
-  HostWindowInfo info = {hInstance, hPrevInstance, commandLine, showCommand, nullptr};
-  bool loaded = CreateMainWindow(width, height, fullscreen, sel.bResizable, MAIN_WINDOW_CLASS, appName, &info,
-                                 world) >= 0;
+// The window, its title, the world's load at the window's size, and the window centred and
+// shown.
+bool Startup::OpenWindowAndLoadWorld() {
+  const PlatformSelection& sel = m_selection;
+  bool loaded = CreateMainWindow(m_wWidth, m_wHeight, m_bFullscreen, sel.bResizable, MAIN_WINDOW_CLASS,
+                                 m_szAppName, &m_info, m_pWorld) >= 0;
   if (loaded) {
     WCHAR title[MAX_PATH];
-    FormatW(title, MAX_PATH, u"%s - %s", MAIN_WINDOW_CLASS, appName);
-    SetWindowTextW(info.hWnd, title);
-    loaded = world->Load(info.hWnd, width, height, sel.byDepth, fullscreen, sel.bResizable, sel.bVSync, 1,
-                         DATA_FOLDER, 0xFFFF, 0xFFFF) >= 0 &&
-             CenterMainWindow(&info) >= 0 && ShowMainWindow(&info) >= 0;
+    FormatW(title, MAX_PATH, u"%s - %s", MAIN_WINDOW_CLASS, m_szAppName);
+    SetWindowTextW(m_info.hWnd, title);
+    // No design size here: the game's Load supplies its own.
+    loaded = m_pWorld->Load(m_info.hWnd, m_wWidth, m_wHeight, sel.byDepth, m_bFullscreen, sel.bResizable,
+                            sel.bVSync, ORIENTATION_LANDSCAPE, DATA_FOLDER, 0xFFFF, 0xFFFF) >= 0 &&
+             CenterMainWindow(&m_info) >= 0 && ShowMainWindow(&m_info) >= 0;
   }
-  if (!loaded) {
-    ShowLoadError(si);
-    // The window must not outlive the world its property points at, nor the class the run.
-    if (info.hWnd) DestroyMainWindow(&info);
-    UnregisterClassW(MAIN_WINDOW_CLASS, hInstance);
-    state.DeleteWorld();
-    state.DeleteParams();
-    PostQuitMessage(0);
-    return -1;
-  }
+  if (loaded) return true;
+  ShowLoadError(m_pSharedInfos);
+  // The window must not outlive the world its property points at, nor the class the run.
+  if (m_info.hWnd) DestroyMainWindow(&m_info);
+  UnregisterClassW(MAIN_WINDOW_CLASS, m_info.hInstance);
+  DeleteWorld();
+  DeleteParams();
+  PostQuitMessage(0);
+  return false;
+}
 
-  // 22. Frames from a window timer, or from idle passes of the loop.
+// Frames from a window timer, or from idle passes of the loop, until the window closes or a
+// frame fails.
+void Startup::RunFrames() {
+  CParams* engine = m_pEngineParams;
+  SharedInfos* si = m_pSharedInfos;
   const int frameTimer = engine->GetInt(u"WORLD", u"FRAME_TIMER", 0);
   DWORD sleepTime = (DWORD)std::max(0, engine->GetInt(u"WORLD", u"SLEEP_TIMER", 0));
   const UINT interval = FrameTimerInterval(frameTimer);
   const bool timerDriven = interval != 0;
   HWND timerWindow = nullptr;
   if (timerDriven) {
-    SetTimer(info.hWnd, 0, interval, nullptr);
-    timerWindow = info.hWnd;
+    SetTimer(m_info.hWnd, 0, interval, nullptr);
+    timerWindow = m_info.hWnd;
     sleepTime = 0;
   }
-
-  // 23. The main loop.
   for (;;) {
     MSG msg;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT || msg.message == WM_CLOSE) {
-        if (timerDriven) KillTimer(info.hWnd, 0);
+        if (timerDriven) KillTimer(m_info.hWnd, 0);
         break;
       }
       TranslateMessage(&msg);
@@ -265,23 +290,58 @@ int RunWinMain(const ProgramEntry& entry, HINSTANCE hInstance, HINSTANCE hPrevIn
     }
     if (timerDriven) {
       // A full-screen switch re-creates the window, and its timer goes with the old one.
-      if (info.hWnd && info.hWnd != timerWindow) {
-        SetTimer(info.hWnd, 0, interval, nullptr);
-        timerWindow = info.hWnd;
+      if (m_info.hWnd && m_info.hWnd != timerWindow) {
+        SetTimer(m_info.hWnd, 0, interval, nullptr);
+        timerWindow = m_info.hWnd;
       }
       continue;
     }
-    si->m_bMinimized = IsIconic(info.hWnd) != 0;
-    si->m_bFocused = GetFocus() == info.hWnd;
-    if (world->RunFrame() < 0) break;
+    si->m_bMinimized = IsIconic(m_info.hWnd) != 0;
+    si->m_bFocused = GetFocus() == m_info.hWnd;
+    if (m_pWorld->RunFrame() < 0) break;
     if (sleepTime) Sleep(sleepTime);
   }
+}
 
-  // Shut-down.
-  DestroyMainWindow(&info);
-  UnregisterClassW(MAIN_WINDOW_CLASS, hInstance);
-  state.DeleteWorld();
-  state.DeleteParams();
-  PrintLog(logPath, false, u"# ENDED.\n");
+void Startup::ShutDown() {
+  DestroyMainWindow(&m_info);
+  UnregisterClassW(MAIN_WINDOW_CLASS, m_info.hInstance);
+  DeleteWorld();
+  DeleteParams();
+  PrintLog(m_szLogPath, false, u"# ENDED.\n");
+}
+
+// A start without arguments brings a running window of the program to the front instead.
+bool BroughtRunningWindowToFront(LPWSTR commandLine) {
+  if (commandLine && commandLine[0]) return false;
+  HWND running = FindWindowW(MAIN_WINDOW_CLASS, nullptr);
+  if (!running) return false;
+  SetForegroundWindow(running);
+  ShowWindow(running, SW_SHOW);
+  return true;
+}
+
+}  // namespace
+
+UINT FrameTimerInterval(int frameTimer) {
+  // Only a positive rate makes a timer; a rate above 1000 would ask for 0 ms.
+  if (frameTimer <= 0) return 0;
+  return std::max(1u, (UINT)(1000.0 / frameTimer));
+}
+
+int RunWinMain(const ProgramEntry& entry, HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine,
+               int showCommand) {
+  if (BroughtRunningWindowToFront(commandLine)) return -1;
+  Startup startup(entry, hInstance, hPrevInstance, commandLine, showCommand);
+  startup.ReadBuiltInParams();
+  if (!startup.ReadAppName()) return -1;
+  startup.StartLog();
+  if (!startup.CreateWorld() || !startup.OpenMainPacker()) return -1;
+  startup.RegisterModules();
+  if (!startup.ChoosePlatform()) return -1;
+  startup.TakeDisplaySettings();
+  if (!startup.RegisterWindowClass() || !startup.OpenWindowAndLoadWorld()) return -1;
+  startup.RunFrames();
+  startup.ShutDown();
   return 0;
 }

@@ -32,7 +32,7 @@ CManagedWorld::CManagedWorld()
       m_iPlatform(PLATFORM_NONE),
       m_fSpeedFactor(1.0f),
       m_bInputBlocked(0),
-      m_iFontType(3),
+      m_iFontType(FONT_KIND_NONE),
       m_pFont(nullptr),
       m_wPopupTextBorder(0),
       m_menuFontSize{0.0f, 0.0f, 0xFFFFFFFFu},
@@ -201,7 +201,7 @@ HRESULT CManagedWorld::LoadExternalPacker(const WCHAR* path) {
 
 HRESULT CManagedWorld::LoadExternalParam_FromPacker(const WCHAR* name) {
   SharedInfos* si = m_pSharedInfos;
-  if (ResourceMode() != 2) return K_FAIL;
+  if (ResourceMode() != RESOURCE_MODE_PACKER) return K_FAIL;
   delete m_pExternalParams;
   m_pExternalParams = nullptr;
   // With an open external packer that lacks the name, the main packer is not searched.
@@ -218,7 +218,7 @@ HRESULT CManagedWorld::LoadExternalParam_FromPacker(const WCHAR* name) {
 
 HRESULT CManagedWorld::LoadExternalParam_FromStatic(const WCHAR* name) {
   SharedInfos* si = m_pSharedInfos;
-  if (ResourceMode() != 1) return K_FAIL;
+  if (ResourceMode() != RESOURCE_MODE_MEMORY) return K_FAIL;
   delete m_pExternalParams;
   m_pExternalParams = nullptr;
   if (si->pfGetResStatic && si->pfGetResStatic(name, &si->m_staticResource) >= 0)
@@ -308,9 +308,9 @@ HRESULT CManagedWorld::OnPointerMessage(WindowMessage* pMessage) {
   const int w = si->m_wVirtualWidth, h = si->m_wVirtualHeight;
   int ox = vx, oy = vy;
   switch (si->m_iOrientation) {
-    case 2: ox = w - vx; oy = h - vy; break;
-    case 3: ox = vy; oy = w - vx; break;
-    case 4: ox = h - vy; oy = vx; break;
+    case ORIENTATION_LANDSCAPE_UPSIDE_DOWN: ox = w - vx; oy = h - vy; break;
+    case ORIENTATION_PORTRAIT: ox = vy; oy = w - vx; break;
+    case ORIENTATION_PORTRAIT_UPSIDE_DOWN: ox = h - vy; oy = vx; break;
     default: break;
   }
   vx = ox;

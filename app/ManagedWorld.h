@@ -3,6 +3,7 @@
 #pragma once
 
 #include "World.h"
+#include "load/AutoLoad.h"
 
 class CKestrinFont;
 class CScreenshot;
@@ -20,6 +21,23 @@ struct FontSizeSettings {
   float fHeight;
   DWORD dwExtra;
 };
+
+// Resource modes, bits 12 to 15 of m_uIdentityFlags: the one place every resource comes
+// from. Each is the AutoLoad road of that place, so the mode is handed to the loaders as the
+// road.
+#define RESOURCE_MODE_MEMORY eMakeTextureFromAddress
+#define RESOURCE_MODE_PACKER eLoadTextureFromPacker
+#define RESOURCE_MODE_FILES eLoadTextureFromFile
+
+// The open modes of OpenResource.
+#define OPEN_RESOURCE_ANY 0       // the external packer first, then the main one
+#define OPEN_RESOURCE_EXTERNAL 2  // in packer mode, the external packer alone when one is open
+
+// The kinds of the main font (m_iFontType, [MAIN_FONT] LOAD_FONT_TYPE).
+#define FONT_KIND_TRUETYPE 0
+#define FONT_KIND_GLYPH 1  // a baked ".glyph" table and its picture
+#define FONT_KIND_CHARSET 2
+#define FONT_KIND_NONE 3
 
 typedef HRESULT (*PFN_HOSTEVENT)(int event, int argument);
 
@@ -77,13 +95,13 @@ class CManagedWorld : public CWorld {
   virtual HRESULT OnPinch() = 0;
   virtual HRESULT OnZoomStep(float step) = 0;
 
-  // A read stream over a resource by the world's resource mode (external packer first), opened;
-  // null when absent. Mode 2 in packer mode: only the external packer when one is open.
+  // The resource mode (RESOURCE_MODE_*): bits 12 to 15 of the identity flags.
+  DWORD ResourceMode() const { return (m_uIdentityFlags >> 12) & 0xF; }
+  // A read stream over a resource by the world's resource mode, opened, for an open mode
+  // (OPEN_RESOURCE_*); null when absent.
   CStream* OpenResource(const WCHAR* name, int mode);
   // OpenResource, then the check of the ".raw" header; the stream stands at the body.
   CStream* OpenRaw(const WCHAR* name, WORD version, const char* identifier, int mode);
-  // The resource mode: bits 12 to 15 of the identity flags (1 built-in, 2 packer, 4 files).
-  DWORD ResourceMode() const { return (m_uIdentityFlags >> 12) & 0xF; }
 
   // Switches between window and full screen by re-creating the window at the design size.
   HRESULT ToggleFullscreen(const WCHAR* className, const WCHAR* appName, bool fullscreen);

@@ -11,11 +11,6 @@
 
 namespace {
 
-// Bits 12 to 15 of the identity flags.
-const DWORD kResourceStatic = 1;
-const DWORD kResourcePacker = 2;
-const DWORD kResourceFiles = 4;
-
 // Longest identifier a ".raw" header may hold, in bytes.
 const DWORD kMaxRawIdentifier = 260;
 
@@ -37,25 +32,25 @@ CStream* CManagedWorld::OpenResource(const WCHAR* name, int mode) {
   SharedInfos* si = m_pSharedInfos;
   if (!si || !name) return nullptr;
   CStream* stream = nullptr;
-  switch ((m_uIdentityFlags >> 12) & 0xF) {
-    case kResourcePacker: {
+  switch (ResourceMode()) {
+    case RESOURCE_MODE_PACKER: {
       const PFN_GETRESPACKER lookup = si->pfGetResPacker ? si->pfGetResPacker : PackerLookup;
       if (m_externalPacker.pFile && lookup(name, &m_externalPacker) == K_OK)
         stream = new (std::nothrow) CPackerStream(&m_externalPacker, STREAM_READ);
       if (!stream) {
-        // Mode 2 asks for what an external packer replaces: the main packer must not answer.
-        if (mode == 2 && m_externalPacker.pFile) return nullptr;
+        // What an external packer replaces: the main packer must not answer.
+        if (mode == OPEN_RESOURCE_EXTERNAL && m_externalPacker.pFile) return nullptr;
         if (si->m_mainPacker.pFile && lookup(name, &si->m_mainPacker) == K_OK)
           stream = new (std::nothrow) CPackerStream(&si->m_mainPacker, STREAM_READ);
       }
       break;
     }
-    case kResourceStatic:
+    case RESOURCE_MODE_MEMORY:
       if (si->pfGetResStatic && si->pfGetResStatic(name, &si->m_staticResource) == K_OK)
         stream = new (std::nothrow)
             CMemoryStream(si->m_staticResource.pAddress, si->m_staticResource.dwSize, STREAM_READ);
       break;
-    case kResourceFiles:
+    case RESOURCE_MODE_FILES:
       stream = new (std::nothrow) CFileStream(name, STREAM_READ);
       break;
     default:

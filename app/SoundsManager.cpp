@@ -53,13 +53,13 @@ HRESULT CSoundsManager::OnRawSounds(const WCHAR* folder) {
   CAudioEngine* engine = AudioEngine();
   if (!engine) return K_FAIL;
   CManagedWorld* world = static_cast<CManagedWorld*>(si->m_pWorld);
-  const DWORD mode = (world->m_uIdentityFlags >> 12) & 0xF;
+  const DWORD mode = world->ResourceMode();
   if (!folder) folder = u"";
-  const WCHAR* prefix = (mode == 1 || mode == 2) ? u"" : si->m_szDataPath;
+  const WCHAR* prefix = (mode == RESOURCE_MODE_MEMORY || mode == RESOURCE_MODE_PACKER) ? u"" : si->m_szDataPath;
   const size_t cap = sizeof(si->m_szScratch) / sizeof(si->m_szScratch[0]);
   if (StrLenW(prefix) + StrLenW(folder) + StrLenW(kSoundsFile) >= cap) return K_FAIL;
   FormatW(si->m_szScratch, cap, u"%s%s%s", prefix, folder, kSoundsFile);
-  CStream* stream = world->OpenResource(si->m_szScratch, 0);
+  CStream* stream = world->OpenResource(si->m_szScratch, OPEN_RESOURCE_ANY);
   if (!stream) {
     PrintLog(si->m_szLogPath, false, u"# CSoundsManager::OnRawSounds failed! \"%s\" is missing !!!\n",
              si->m_szScratch);

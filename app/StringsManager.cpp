@@ -120,8 +120,8 @@ bool CStringsManager::BuildTableName(const WCHAR* folder, const WCHAR* file) {
   SharedInfos* si = m_pSharedInfos;
   CManagedWorld* world = WorldOf(si);
   if (!si || !world) return false;
-  const DWORD mode = (world->m_uIdentityFlags >> 12) & 0xF;
-  const WCHAR* prefix = (mode == 1 || mode == 2) ? u"" : si->m_szDataPath;
+  const DWORD mode = world->ResourceMode();
+  const WCHAR* prefix = (mode == RESOURCE_MODE_MEMORY || mode == RESOURCE_MODE_PACKER) ? u"" : si->m_szDataPath;
   if (!folder) folder = u"";
   const size_t cap = sizeof(si->m_szScratch) / sizeof(si->m_szScratch[0]);
   if (StrLenW(prefix) + StrLenW(folder) + StrLenW(file) >= cap) return false;
@@ -139,7 +139,7 @@ HRESULT CStringsManager::OnRawSymbols(int fontType, const WCHAR* folder) {
     memcpy(m_awSymbols, g_builtin.symbols, sizeof(m_awSymbols));
     return K_OK;
   }
-  CStream* stream = OpenTable(folder, kSymbolsFile, 0);
+  CStream* stream = OpenTable(folder, kSymbolsFile, OPEN_RESOURCE_ANY);
   if (!stream) {
     PrintLog(m_pSharedInfos ? m_pSharedInfos->m_szLogPath : nullptr, false,
              u"# CStringsManager::OnRawSymbols failed! \"%s\" is missing !!!\n",
@@ -176,9 +176,9 @@ HRESULT CStringsManager::FindLanguages(int fontType, const WCHAR* folder) {
   for (int i = 0; i < LANGUAGE_COUNT; ++i) {
     WCHAR file[64];
     FormatW(file, 64, u"_strings.%s%s", g_aLanguages[i].pszCode, Suffix(fontType));
-    CStream* language = OpenTable(folder, file, 2);
+    CStream* language = OpenTable(folder, file, OPEN_RESOURCE_EXTERNAL);
     FormatW(file, 64, u"_strings.%s.commons%s", g_aLanguages[i].pszCode, Suffix(fontType));
-    CStream* commons = OpenTable(folder, file, 2);
+    CStream* commons = OpenTable(folder, file, OPEN_RESOURCE_EXTERNAL);
     if (language && commons) {
       m_abAvailable[i] = 1;
       ++m_nAvailable;
@@ -208,7 +208,7 @@ HRESULT CStringsManager::OnRawLanguage(int fontType, const WCHAR* folder, int la
   WCHAR file[64];
 
   FormatW(file, 64, u"_strings.%s%s", code, Suffix(fontType));
-  CStream* stream = OpenTable(folder, file, 2);
+  CStream* stream = OpenTable(folder, file, OPEN_RESOURCE_EXTERNAL);
   if (!stream) {
     PrintLog(logPath, false, u"# CStringsManager::OnRawLanguage failed! \"%s\" is missing !!!\n",
              si ? si->m_szScratch : file);
@@ -223,7 +223,7 @@ HRESULT CStringsManager::OnRawLanguage(int fontType, const WCHAR* folder, int la
   }
 
   FormatW(file, 64, u"_strings.%s.commons%s", code, Suffix(fontType));
-  stream = OpenTable(folder, file, 2);
+  stream = OpenTable(folder, file, OPEN_RESOURCE_EXTERNAL);
   if (!stream) {
     PrintLog(logPath, false, u"# CHiddenObjectsWorld::OnRawLanguage failed! \"%s\" is missing !!!\n",
              si ? si->m_szScratch : file);

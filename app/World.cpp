@@ -87,8 +87,8 @@ HRESULT CWorld::SetParameters(CParams* pEngineParams, CParams* pGameParams, PFN_
   return K_OK;
 }
 
-HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullscreen, bool resizable,
-                     bool vsync, int orientation, const WCHAR*, WORD, WORD) {
+void CWorld::StoreDisplayMode(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullscreen, bool resizable,
+                              bool vsync, int orientation) {
   SharedInfos* si = m_pSharedInfos;
   si->m_wVirtualWidth = si->m_wRealWidth = width;
   si->m_wVirtualHeight = si->m_wRealHeight = height;
@@ -110,7 +110,12 @@ HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullsc
            (int)si->m_wRealWidth, (int)si->m_wRealHeight,
            si->m_wRealWidth ? (double)si->m_wRealHeight / si->m_wRealWidth : 0.0, (double)si->m_fScaleX,
            (double)si->m_fScaleY, (int)si->m_bResizable, (int)si->m_bVSync);
+}
 
+// The renderer, which must be registered and made, then the optional audio, input and
+// network modules that were chosen.
+HRESULT CWorld::CreateModules() {
+  SharedInfos* si = m_pSharedInfos;
   if (!si->m_selectedRenderer.pDescriptor) {
     StrCopyW(si->m_szError, MAX_PATH, u"The main module is not correctly registered");
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! %s\n", si->m_szError);
@@ -128,25 +133,38 @@ HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullsc
       !CreateModule(si, si->m_selectedInput, &m_pInputEngine, u"MODULE_INPUT") ||
       !CreateModule(si, si->m_selectedNetwork, &m_pNetworkEngine, u"MODULE_NETWORK"))
     return K_FAIL;
+  return K_OK;
+}
+
+HRESULT CWorld::StartMathsAndTimer() {
+  SharedInfos* si = m_pSharedInfos;
   m_p3DMath = new C3DMath();
   si->m_p3DMath = m_p3DMath;
   m_pTimerFactor = new CFrameTimer(si);
   si->m_pTimerFactor = m_pTimerFactor;
-  if (m_pTimerFactor->Start() < 0) {
-    PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_pTimerFactor failed !!!\n");
-    return K_FAIL;
-  }
+  if (m_pTimerFactor->Start() >= 0) return K_OK;
+  PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_pTimerFactor failed !!!\n");
+  return K_FAIL;
+}
+
+// Identity projections and camera; the view matrix is the camera's inverse.
+void CWorld::ResetViewMatrices() {
+  SharedInfos* si = m_pSharedInfos;
   m_p3DMath->MatrixIdentity(&si->m_matProjection);
   m_p3DMath->MatrixIdentity(&si->m_matOrtho);
   m_p3DMath->MatrixIdentity(&si->m_matCamera);
   si->m_matView = si->m_matCamera;
   m_p3DMath->MatrixInvert(&si->m_matView);
-  LoadRenderSettings();
+}
+
+// The renderer's device for the window, which must load; audio and network without a device
+// are dropped with a warning, and the world runs without them.
+HRESULT CWorld::LoadDevices(HWND hWnd) {
+  SharedInfos* si = m_pSharedInfos;
   if (m_p3DEngine->Load(hWnd) < 0) {
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine failed !!!\n");
     return K_FAIL;
   }
-  // A module without a device is dropped with a warning; the world runs without it.
   if (m_pAudioEngine && m_pAudioEngine->Load(hWnd) < 0) {
     DropModule(u"No audio device was found");
     ReleaseModule(&m_pAudioEngine, si->m_selectedAudio);
@@ -155,6 +173,12 @@ HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullsc
     DropModule(u"No network device was found");
     ReleaseModule(&m_pNetworkEngine, si->m_selectedNetwork);
   }
+  return K_OK;
+}
+
+// Fog, point sprites and both lights on the renderer.
+HRESULT CWorld::InitRenderState() {
+  SharedInfos* si = m_pSharedInfos;
   if (m_p3DEngine->FogingInit() < 0) {
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine->FogingInit failed !!!\n");
     return K_FAIL;
@@ -167,6 +191,13 @@ HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullsc
     PrintLog(si->m_szLogPath, false, u"# CWorld::Load failed! m_p3DEngine->LightingInit failed !!!\n");
     return K_FAIL;
   }
+  return K_OK;
+}
+
+// The gamma ramp when asked for, the 2D view, and the view's matrix, orientation and
+// viewport at the scaled display size.
+void CWorld::SetUpView() {
+  SharedInfos* si = m_pSharedInfos;
   C3DView* view = m_p3DEngine->m_pView;
   if (view && si->m_pEngineParams &&
       si->m_pEngineParams->GetBool(u"GAMMA_CORRECTION", u"GAMMA_CORRECTION_ENABLE", false))
@@ -178,7 +209,18 @@ HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullsc
     view->SetViewport(0, 0, (DWORD)(si->m_wVirtualWidth * si->m_fScaleX),
                       (DWORD)(si->m_wVirtualHeight * si->m_fScaleY));
   }
-  RandomSeed(si, 0);
+}
+
+HRESULT CWorld::Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullscreen, bool resizable,
+                     bool vsync, int orientation, const WCHAR*, WORD, WORD) {
+  StoreDisplayMode(hWnd, width, height, depth, fullscreen, resizable, vsync, orientation);
+  if (HRESULT made = CreateModules(); made < 0) return made;
+  if (StartMathsAndTimer() < 0) return K_FAIL;
+  ResetViewMatrices();
+  LoadRenderSettings();
+  if (LoadDevices(hWnd) < 0 || InitRenderState() < 0) return K_FAIL;
+  SetUpView();
+  RandomSeed(m_pSharedInfos, 0);
   return K_OK;
 }
 

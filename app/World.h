@@ -52,4 +52,15 @@ class CWorld : public CRootObject {
   void ButtonUp(int button);
   // The warning for a module whose device did not answer.
   void DropModule(const WCHAR* text);
+
+ private:
+  // The steps of Load, each logging its own failure.
+  void StoreDisplayMode(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullscreen, bool resizable, bool vsync,
+                        int orientation);
+  HRESULT CreateModules();
+  HRESULT StartMathsAndTimer();
+  void ResetViewMatrices();
+  HRESULT LoadDevices(HWND hWnd);
+  HRESULT InitRenderState();
+  void SetUpView();
 };

@@ -16,6 +16,16 @@ struct GameData;
 
 #define KEY_CODE_COUNT 101
 
+// Screen orientations (m_iOrientation, the view's modes), by the angle the picture is turned.
+#define ORIENTATION_LANDSCAPE 1              // 0
+#define ORIENTATION_LANDSCAPE_UPSIDE_DOWN 2  // pi
+#define ORIENTATION_PORTRAIT 3               // -pi/2
+#define ORIENTATION_PORTRAIT_UPSIDE_DOWN 4   // +pi/2
+// The two orientations that exchange the width and the height.
+inline bool IsPortraitOrientation(int iOrientation) {
+  return iOrientation == ORIENTATION_PORTRAIT || iOrientation == ORIENTATION_PORTRAIT_UPSIDE_DOWN;
+}
+
 // Current and configured value of a render switch; renderers change only the current one.
 struct RenderSwitch {
   BYTE byCurrent;
@@ -91,7 +101,7 @@ struct SharedInfos {
   BYTE m_byDepth;
   WORD m_wRealWidth, m_wRealHeight;
   WORD m_wDesktopWidth, m_wDesktopHeight;
-  int m_iOrientation;
+  int m_iOrientation;  // ORIENTATION_*
   BYTE m_bVSync;
   BYTE m_bResizable;
   BYTE m_bFullscreen;

@@ -324,6 +324,162 @@ void FormatText(Output& out, const FieldFormat& field, bool wide, const void* ar
   Emit(out, field, "", 0, 0, units, n, false);
 }
 
+// Flags of a field: - + space 0 #.
+const WCHAR* ReadFlags(const WCHAR* p, FieldFormat* field) {
+  for (;; ++p) {
+    if (*p == u'-')
+      field->left = true;
+    else if (*p == u'+')
+      field->plus = true;
+    else if (*p == u' ')
+      field->space = true;
+    else if (*p == u'0')
+      field->zero = true;
+    else if (*p == u'#')
+      field->alt = true;
+    else
+      return p;
+  }
+}
+
+// Digits up to kMaxField, for a width or a precision.
+const WCHAR* ReadBoundedNumber(const WCHAR* p, int* value) {
+  while (*p >= u'0' && *p <= u'9') {
+    if (*value < kMaxField) *value = *value * 10 + (*p - u'0');
+    ++p;
+  }
+  if (*value > kMaxField) *value = kMaxField;
+  return p;
+}
+
+// The width: digits, or * from the arguments (a negative one aligns left).
+const WCHAR* ReadWidth(const WCHAR* p, FieldFormat* field, va_list* ap) {
+  if (*p != u'*') return ReadBoundedNumber(p, &field->width);
+  int w = va_arg(*ap, int);
+  if (w < 0) {
+    field->left = true;
+    w = w == INT32_MIN ? kMaxField : -w;
+  }
+  field->width = w > kMaxField ? kMaxField : w;
+  return p + 1;
+}
+
+// The precision after a '.': digits, or * from the arguments (a negative one is none).
+const WCHAR* ReadPrecision(const WCHAR* p, FieldFormat* field, va_list* ap) {
+  if (*p != u'.') return p;
+  ++p;
+  field->precision = 0;
+  if (*p != u'*') return ReadBoundedNumber(p, &field->precision);
+  int v = va_arg(*ap, int);
+  field->precision = v < 0 ? -1 : (v > kMaxField ? kMaxField : v);
+  return p + 1;
+}
+
+// The length: h hh l ll L w I I32 I64 (l is 32 bits, as a Windows LONG).
+const WCHAR* ReadLength(const WCHAR* p, FieldFormat* field) {
+  if (p[0] == u'h' && p[1] == u'h') {
+    field->size = FieldFormat::kChar;
+    return p + 2;
+  }
+  if (p[0] == u'h') {
+    field->size = FieldFormat::kShort;
+    return p + 1;
+  }
+  if (p[0] == u'l' && p[1] == u'l') {
+    field->size = FieldFormat::kLongLong;
+    return p + 2;
+  }
+  if (p[0] == u'l' || p[0] == u'w') {
+    field->size = FieldFormat::kWide;  // 32-bit for numbers, wide for texts
+    return p + 1;
+  }
+  if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
+    field->size = FieldFormat::kLongLong;
+    return p + 3;
+  }
+  if (p[0] == u'I' && p[1] == u'3' && p[2] == u'2') {
+    field->size = FieldFormat::kLong;
+    return p + 3;
+  }
+  if (p[0] == u'I' || p[0] == u'z' || p[0] == u't' || p[0] == u'j') {
+    field->size = FieldFormat::kPointer;
+    return p + 1;
+  }
+  // long double is double on Windows: the argument is read as a double.
+  if (p[0] == u'L') return p + 1;
+  return p;
+}
+
+int64_t SignedArgument(const FieldFormat& field, va_list* ap) {
+  if (field.size == FieldFormat::kLongLong || field.size == FieldFormat::kPointer) return va_arg(*ap, int64_t);
+  if (field.size == FieldFormat::kShort) return (int16_t)va_arg(*ap, int);
+  if (field.size == FieldFormat::kChar) return (int8_t)va_arg(*ap, int);
+  return (int32_t)va_arg(*ap, int);
+}
+
+uint64_t UnsignedArgument(const FieldFormat& field, va_list* ap) {
+  if (field.size == FieldFormat::kLongLong || field.size == FieldFormat::kPointer) return va_arg(*ap, uint64_t);
+  if (field.size == FieldFormat::kShort) return (uint16_t)va_arg(*ap, unsigned);
+  if (field.size == FieldFormat::kChar) return (uint8_t)va_arg(*ap, unsigned);
+  return (uint32_t)va_arg(*ap, unsigned);
+}
+
+// One conversion with its argument; false for an unknown one (or %n, which is never
+// honoured), which reads no argument.
+bool FormatConversion(Output& out, const FieldFormat& field, WCHAR conv, va_list* ap) {
+  switch (conv) {
+    case u'd':
+    case u'i': {
+      const int64_t v = SignedArgument(field, ap);
+      FormatInteger(out, field, conv, v < 0 ? (uint64_t)0 - (uint64_t)v : (uint64_t)v, v < 0);
+      return true;
+    }
+    case u'u':
+    case u'x':
+    case u'X':
+    case u'o':
+      FormatInteger(out, field, conv, UnsignedArgument(field, ap), false);
+      return true;
+    case u'p': {
+      FieldFormat pointer = field;
+      pointer.precision = (int)(sizeof(void*) * 2);
+      pointer.alt = false;
+      FormatInteger(out, pointer, u'X', (uint64_t)(uintptr_t)va_arg(*ap, void*), false);
+      return true;
+    }
+    case u'c':
+    case u'C': {
+      // In a wide format %c is a wide unit and %C an 8-bit one; h and l/w choose explicitly.
+      bool wide = field.size == FieldFormat::kWide || (field.size != FieldFormat::kShort && conv == u'c');
+      unsigned v = va_arg(*ap, unsigned);
+      WCHAR unit = wide ? (WCHAR)v : (WCHAR)(unsigned char)v;
+      Emit(out, field, "", 0, 0, &unit, 1, false);
+      return true;
+    }
+    case u's':
+    case u'S': {
+      bool wide = field.size == FieldFormat::kWide || (field.size != FieldFormat::kShort && conv == u's');
+      FormatText(out, field, wide, va_arg(*ap, const void*));
+      return true;
+    }
+    case u'f':
+    case u'F':
+    case u'e':
+    case u'E':
+    case u'g':
+    case u'G':
+    case u'a':
+    case u'A':
+      FormatFloat(out, field, conv, va_arg(*ap, double));
+      return true;
+    case u'%':
+      out.Put(u'%');
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 size_t FormatW(WCHAR* dst, size_t cap, const WCHAR* format, ...) {
@@ -349,153 +505,17 @@ size_t VFormatW(WCHAR* dst, size_t cap, const WCHAR* format, va_list args) {
     }
     const WCHAR* start = p++;
     FieldFormat field;
-    for (;; ++p) {
-      if (*p == u'-')
-        field.left = true;
-      else if (*p == u'+')
-        field.plus = true;
-      else if (*p == u' ')
-        field.space = true;
-      else if (*p == u'0')
-        field.zero = true;
-      else if (*p == u'#')
-        field.alt = true;
-      else
-        break;
+    p = ReadFlags(p, &field);
+    p = ReadWidth(p, &field, &ap);
+    p = ReadPrecision(p, &field, &ap);
+    p = ReadLength(p, &field);
+    const WCHAR conv = *p;
+    // A field cut by the end of the format, or an unknown one, is kept as written.
+    if (!conv) {
+      out.PutUnits(start, (size_t)(p - start));
+      continue;
     }
-    if (*p == u'*') {
-      int w = va_arg(ap, int);
-      if (w < 0) {
-        field.left = true;
-        w = w == INT32_MIN ? kMaxField : -w;
-      }
-      field.width = w > kMaxField ? kMaxField : w;
-      ++p;
-    } else {
-      while (*p >= u'0' && *p <= u'9') {
-        if (field.width < kMaxField) field.width = field.width * 10 + (*p - u'0');
-        ++p;
-      }
-      if (field.width > kMaxField) field.width = kMaxField;
-    }
-    if (*p == u'.') {
-      ++p;
-      field.precision = 0;
-      if (*p == u'*') {
-        int v = va_arg(ap, int);
-        field.precision = v < 0 ? -1 : (v > kMaxField ? kMaxField : v);
-        ++p;
-      } else {
-        while (*p >= u'0' && *p <= u'9') {
-          if (field.precision < kMaxField) field.precision = field.precision * 10 + (*p - u'0');
-          ++p;
-        }
-        if (field.precision > kMaxField) field.precision = kMaxField;
-      }
-    }
-    // Length: h hh l ll L w I I32 I64 (l is 32 bits, as a Windows LONG).
-    if (p[0] == u'h' && p[1] == u'h') {
-      field.size = FieldFormat::kChar;
-      p += 2;
-    } else if (p[0] == u'h') {
-      field.size = FieldFormat::kShort;
-      ++p;
-    } else if (p[0] == u'l' && p[1] == u'l') {
-      field.size = FieldFormat::kLongLong;
-      p += 2;
-    } else if (p[0] == u'l' || p[0] == u'w') {
-      field.size = FieldFormat::kWide;  // 32-bit for numbers, wide for texts
-      ++p;
-    } else if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
-      field.size = FieldFormat::kLongLong;
-      p += 3;
-    } else if (p[0] == u'I' && p[1] == u'3' && p[2] == u'2') {
-      field.size = FieldFormat::kLong;
-      p += 3;
-    } else if (p[0] == u'I' || p[0] == u'z' || p[0] == u't' || p[0] == u'j') {
-      field.size = FieldFormat::kPointer;
-      ++p;
-    } else if (p[0] == u'L') {
-      ++p;  // long double is double on Windows: the argument is read as a double
-    }
-
-    WCHAR conv = *p;
-    switch (conv) {
-      case u'd':
-      case u'i': {
-        int64_t v;
-        if (field.size == FieldFormat::kLongLong || field.size == FieldFormat::kPointer)
-          v = va_arg(ap, int64_t);
-        else if (field.size == FieldFormat::kShort)
-          v = (int16_t)va_arg(ap, int);
-        else if (field.size == FieldFormat::kChar)
-          v = (int8_t)va_arg(ap, int);
-        else
-          v = (int32_t)va_arg(ap, int);
-        uint64_t magnitude = v < 0 ? (uint64_t)0 - (uint64_t)v : (uint64_t)v;
-        FormatInteger(out, field, conv, magnitude, v < 0);
-        break;
-      }
-      case u'u':
-      case u'x':
-      case u'X':
-      case u'o': {
-        uint64_t v;
-        if (field.size == FieldFormat::kLongLong || field.size == FieldFormat::kPointer)
-          v = va_arg(ap, uint64_t);
-        else if (field.size == FieldFormat::kShort)
-          v = (uint16_t)va_arg(ap, unsigned);
-        else if (field.size == FieldFormat::kChar)
-          v = (uint8_t)va_arg(ap, unsigned);
-        else
-          v = (uint32_t)va_arg(ap, unsigned);
-        FormatInteger(out, field, conv, v, false);
-        break;
-      }
-      case u'p': {
-        FieldFormat pointer = field;
-        pointer.precision = (int)(sizeof(void*) * 2);
-        pointer.alt = false;
-        FormatInteger(out, pointer, u'X', (uint64_t)(uintptr_t)va_arg(ap, void*), false);
-        break;
-      }
-      case u'c':
-      case u'C': {
-        // In a wide format %c is a wide unit and %C an 8-bit one; h and l/w choose explicitly.
-        bool wide = field.size == FieldFormat::kWide || (field.size != FieldFormat::kShort && conv == u'c');
-        unsigned v = va_arg(ap, unsigned);
-        WCHAR unit = wide ? (WCHAR)v : (WCHAR)(unsigned char)v;
-        Emit(out, field, "", 0, 0, &unit, 1, false);
-        break;
-      }
-      case u's':
-      case u'S': {
-        bool wide = field.size == FieldFormat::kWide || (field.size != FieldFormat::kShort && conv == u's');
-        FormatText(out, field, wide, va_arg(ap, const void*));
-        break;
-      }
-      case u'f':
-      case u'F':
-      case u'e':
-      case u'E':
-      case u'g':
-      case u'G':
-      case u'a':
-      case u'A':
-        FormatFloat(out, field, conv, va_arg(ap, double));
-        break;
-      case u'%':
-        out.Put(u'%');
-        break;
-      default:
-        // Unknown (or %n, which is never honoured): the text is kept as written, no argument read.
-        if (!conv) {
-          out.PutUnits(start, (size_t)(p - start));
-          continue;
-        }
-        out.PutUnits(start, (size_t)(p + 1 - start));
-        break;
-    }
+    if (!FormatConversion(out, field, conv, &ap)) out.PutUnits(start, (size_t)(p + 1 - start));
     ++p;
   }
   va_end(ap);

@@ -18,7 +18,7 @@ namespace {
 
 const WCHAR kSection[] = u"BUBBLE_TEXT";
 // The arrow is mirrored for a flipped bubble: it is drawn from both sides.
-const DWORD kArrowRenderFlags = 0x20C09u;
+const DWORD kArrowRenderFlags = OBJECT_QUAD_RENDER_FLAGS & ~OBJECT_RENDER_MATERIAL;
 const DWORD kTextureFlags = 1;
 const DWORD kTextureFlags2 = 0x52;
 
@@ -102,7 +102,7 @@ HRESULT CBubbleText::LoadFrame() {
 
 HRESULT CBubbleText::LoadArrow() {
   C3DEngine* engine = m_pSharedInfos->m_p3DEngine;
-  m_pArrowObject = engine->CreateObject(SCREEN_OBJECT_CREATE_FLAGS, kArrowRenderFlags);
+  m_pArrowObject = engine->CreateObject(OBJECT_QUAD_CREATE_FLAGS, kArrowRenderFlags);
   if (!m_pArrowObject || m_pArrowObject->Create(1, 4, 4) != K_OK || m_pArrowObject->Lock() != K_OK) return K_FAIL;
   m_pArrowObject->SetSequentialIndices();
   m_pArrowObject->SetGroup(0, 0, 4, 0, 4, 2, ePrimitiveTriangleStrip, eCullNone, 0);

@@ -14,8 +14,6 @@
 
 namespace {
 
-// The render flag of a mesh that applies its stage-0 textures.
-const DWORD kTexturedRenderFlag = 0x800;
 // The extension a localised name keeps, its dot included.
 const size_t kMaxExtension = 31;
 
@@ -82,7 +80,7 @@ HRESULT CGameObject::Load3DObjectFromPacker(C3DObject* pObject, const WCHAR* szN
   const bool read = si->pfGetResPacker(szName, &si->m_mainPacker) == K_OK && raw->LoadFromPacker(&si->m_mainPacker) == K_OK;
   bool built = false;
   if (read) {
-    if (pObject->m_dwRenderFlags & kTexturedRenderFlag) LocalizeTextureNames(raw);
+    if (pObject->m_dwRenderFlags & OBJECT_RENDER_TEXTURE0) LocalizeTextureNames(raw);
     built = pObject->LoadFromRaw(raw, nullptr, si->pfGetResPacker, nullptr) == K_OK;
   }
   raw->Release();

@@ -62,7 +62,7 @@ HRESULT CNinePartFrame::Create(C3DTexture* const* ppTextures) {
   C3DEngine* engine = m_pSharedInfos->m_p3DEngine;
   if (!engine) return K_FAIL;
   Release();
-  m_pFrameObject = engine->CreateObject(SCREEN_OBJECT_CREATE_FLAGS, SCREEN_DISPLAY_RENDER_FLAGS);
+  m_pFrameObject = engine->CreateObject(OBJECT_QUAD_CREATE_FLAGS, OBJECT_QUAD_RENDER_FLAGS);
   if (!m_pFrameObject) return K_FAIL;
   const int vertices = eNinePartCount * kQuadVertices;
   if (m_pFrameObject->Create(eNinePartCount, vertices, vertices) != K_OK || m_pFrameObject->Lock() != K_OK) {

@@ -55,9 +55,9 @@ CScreen::~CScreen() { FreeTables(); }
 HRESULT CScreen::Create() {
   C3DEngine* engine = m_pSharedInfos->m_p3DEngine;
   if (!engine) return K_FAIL;
-  m_p3DObject = engine->CreateObject(SCREEN_OBJECT_CREATE_FLAGS, SCREEN_DISPLAY_RENDER_FLAGS);
+  m_p3DObject = engine->CreateObject(OBJECT_QUAD_CREATE_FLAGS, OBJECT_QUAD_RENDER_FLAGS);
   if (!m_p3DObject) return K_FAIL;
-  m_p3DObjectCollision = engine->CreateObject(SCREEN_OBJECT_CREATE_FLAGS, SCREEN_PICK_RENDER_FLAGS);
+  m_p3DObjectCollision = engine->CreateObject(OBJECT_QUAD_CREATE_FLAGS, OBJECT_COLLISION_RENDER_FLAGS);
   return m_p3DObjectCollision ? K_OK : K_FAIL;
 }
 

@@ -27,12 +27,6 @@
 #define SUBOBJECT_RECORD_SIZE 53u
 #define SUBOBJECT_LINK_SIZE 2u
 
-// Creation and render flags of the two meshes: screen quads with 16-bit indices, dynamic;
-// the pick mesh draws as wireframe where the display mesh applies its textures.
-#define SCREEN_OBJECT_CREATE_FLAGS 0x28010u
-#define SCREEN_DISPLAY_RENDER_FLAGS 0x20C29u
-#define SCREEN_PICK_RENDER_FLAGS 0x24429u
-
 struct ScreenSubObject {
   BYTE m_nByte0;
   // The level state the sub-object belongs to; SUBOBJECT_EVERY_STATE matches them all.

@@ -46,7 +46,9 @@ HRESULT AutoLoadFontTTFFromParam(DWORD dwRoad, CKestrinFont* pFont, BYTE byCharS
       [&](PackerRecord* pRecord) {
         return pFont ? pFont->LoadFontTTFFromPacker(pRecord, byCharSize, bySpaceSize) : K_FAIL;
       },
-      [&](const WCHAR* szPath) { return pFont ? pFont->LoadFontTTFFromFile(szPath, byCharSize, bySpaceSize) : K_FAIL; });
+      [&](const WCHAR* szPath) {
+        return pFont ? pFont->LoadFontTTFFromFile(szPath, byCharSize, bySpaceSize) : K_FAIL;
+      });
 }
 
 HRESULT AutoLoadFontGlyphFromParam(DWORD dwRoad, CKestrinFont* pFont, CParams* pParams,

@@ -68,6 +68,9 @@ class C3DMath {
   virtual void MatrixTranslateZ(Matrix* m, float z);
   virtual void MatrixTranslateVec(Matrix* m, const Vec3* v);
   virtual Matrix* MatrixTranslate(Matrix* m, float x, float y, float z);
+  // Two families put a rotation in front of m (m = R x m) with the same result. The Rotate
+  // ones recompute only the two rows the rotation changes; the Rotation ones (despite the
+  // name, they too rotate m rather than build a rotation) run a full MatrixMultiply.
   // m = Rz x Ry x Rx x m.
   virtual Matrix* MatrixRotateXYZ(Matrix* m, const Vec3* angles);
   virtual Matrix* MatrixRotateX(Matrix* m, float angle);

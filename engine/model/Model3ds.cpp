@@ -199,7 +199,7 @@ HRESULT Import3ds(C3DObjectRaw* raw, const WCHAR* path, ModelFailure* why) {
   FILE* stream = _wfopen(path, u"rb");
   if (!stream) {
     SetModelFailure(why, "cannot open the file");
-    return K_FAIL;
+    return K_CANNOT_OPEN_FILE;
   }
   Lib3dsFile* file = lib3ds_file_new();
   Lib3dsIo* io = file ? lib3ds_io_new(stream, IoError, IoSeek, IoTell, IoRead, IoWrite) : nullptr;

@@ -32,6 +32,8 @@ class CNetworkEngine : public CRootObject {
   virtual HRESULT ReleaseServerUDP(CNetworkServerUDP* pServer);
 
   SharedInfos* m_pSharedInfos;
+  // The clients and servers made and not yet released, one list per kind ("Nertwork" is the
+  // spelling the leak lines of the log print).
   CList m_listNertworkClientHTTP;
   CList m_listNertworkClientTCP;
   CList m_listNertworkServerTCP;

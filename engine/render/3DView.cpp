@@ -25,8 +25,6 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 
-bool IsPortrait(int mode) { return mode == 3 || mode == 4; }
-
 }  // namespace
 
 HRESULT C3DView::UpdateProjection() {
@@ -44,7 +42,7 @@ HRESULT C3DView::UpdateProjection() {
 
   Matrix* ortho = &si->m_matOrtho;
   math->MatrixIdentity(ortho);
-  bool portrait = IsPortrait(m_iViewOrientation);
+  bool portrait = IsPortraitOrientation(m_iViewOrientation);
   if (portrait)
     math->MatrixOrtho(ortho, 0.0f, -w, -h, 0.0f, si->m_fViewNearScreen, si->m_fViewFarScreen);
   else
@@ -61,10 +59,10 @@ HRESULT C3DView::UpdateProjection() {
 
 void C3DView::SwapForMode(int mode, WORD* pWidth, WORD* pHeight) {
   bool exchange = false;
-  if (IsPortrait(mode) && !m_bSwapped) {
+  if (IsPortraitOrientation(mode) && !m_bSwapped) {
     exchange = true;
     m_bSwapped = 1;
-  } else if ((mode == 1 || mode == 2) && m_bSwapped) {
+  } else if ((mode == ORIENTATION_LANDSCAPE || mode == ORIENTATION_LANDSCAPE_UPSIDE_DOWN) && m_bSwapped) {
     exchange = true;
     m_bSwapped = 0;
   }
@@ -78,8 +76,8 @@ float C3DView::SetOrientation(int mode) {
   SharedInfos* si = m_pSharedInfos;
   m_iViewOrientation = mode;
   static const float kAngles[4] = {0.0f, kPi, -kPi / 2.0f, kPi / 2.0f};
-  if (mode >= 1 && mode <= 4) {
-    m_fAngle = kAngles[mode - 1];
+  if (mode >= ORIENTATION_LANDSCAPE && mode <= ORIENTATION_PORTRAIT_UPSIDE_DOWN) {
+    m_fAngle = kAngles[mode - ORIENTATION_LANDSCAPE];
     SwapForMode(mode, &si->m_wRealWidth, &si->m_wRealHeight);
   }
   UpdateProjection();

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "RootObject.h"
+#include "SharedInfos.h"
 
 struct SharedInfos;
 
@@ -39,7 +40,7 @@ class C3DView : public CRootObject {
   }
 
   SharedInfos* m_pSharedInfos;
-  int m_iViewOrientation = 1;
+  int m_iViewOrientation = ORIENTATION_LANDSCAPE;
   float m_fAngle = 0.0f;
   // One flag for both size pairs: once either operation has exchanged its pair, the other
   // exchanges nothing until a landscape mode clears it.

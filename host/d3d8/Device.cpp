@@ -26,6 +26,19 @@ static int SwapInterval(const D3DPRESENT_PARAMETERS& p) {
   return p.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
 }
 
+D3DPRESENT_PARAMETERS WithPresentDefaults(const D3DPRESENT_PARAMETERS& params, SDL_Window* window) {
+  D3DPRESENT_PARAMETERS p = params;
+  if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (p.BackBufferWidth == 0) p.BackBufferWidth = UINT(w);
+    if (p.BackBufferHeight == 0) p.BackBufferHeight = UINT(h);
+  }
+  if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = D3DFMT_X8R8G8B8;
+  if (p.BackBufferCount == 0) p.BackBufferCount = 1;
+  return p;
+}
+
 static D3DMATRIX Identity() {
   D3DMATRIX m = {};
   m._11 = m._22 = m._33 = m._44 = 1.0f;
@@ -178,15 +191,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
   if (!window) return D3DERR_INVALIDCALL;
   if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) != 0)
     return D3DERR_NOTAVAILABLE;
-  D3DPRESENT_PARAMETERS p = *params;
-  if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    if (p.BackBufferWidth == 0) p.BackBufferWidth = UINT(w);
-    if (p.BackBufferHeight == 0) p.BackBufferHeight = UINT(h);
-  }
-  if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  if (p.BackBufferCount == 0) p.BackBufferCount = 1;
+  D3DPRESENT_PARAMETERS p = WithPresentDefaults(*params, window);
   *params = p;
   params_ = p;
   SDL_GL_SetSwapInterval(SwapInterval(p));

@@ -43,6 +43,10 @@ struct StateBlock {
 
 class Direct3D;
 
+// The parameters with the defaults D3D fills in: a back-buffer extent of 0 is the window's
+// drawable extent, an unknown format X8R8G8B8, a count of 0 one buffer.
+D3DPRESENT_PARAMETERS WithPresentDefaults(const D3DPRESENT_PARAMETERS& params, SDL_Window* window);
+
 class Device final : public Counted<IDirect3DDevice8> {
  public:
   Device(Direct3D* d3d, HWND window, void* context, const D3DPRESENT_PARAMETERS& params);

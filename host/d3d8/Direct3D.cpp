@@ -159,15 +159,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus, DWORD 
   HWND hWnd = params->hDeviceWindow ? params->hDeviceWindow : focus;
   SDL_Window* window = host::SdlWindowOf(hWnd);
   if (!window) return D3DERR_INVALIDCALL;
-  D3DPRESENT_PARAMETERS p = *params;
-  if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0) {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    if (p.BackBufferWidth == 0) p.BackBufferWidth = UINT(w);
-    if (p.BackBufferHeight == 0) p.BackBufferHeight = UINT(h);
-  }
-  if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = D3DFMT_X8R8G8B8;
-  if (p.BackBufferCount == 0) p.BackBufferCount = 1;
+  D3DPRESENT_PARAMETERS p = WithPresentDefaults(*params, window);
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) return D3DERR_NOTAVAILABLE;
   if (!gl::Load()) {

@@ -234,7 +234,7 @@ HRESULT C3DTextureGL::CopyFrame(bool bSubImage, bool bWindowSize, bool bLuminanc
     height = m_pSharedInfos->m_wRealHeight;
   }
   if (m_pSharedInfos &&
-      (m_pSharedInfos->m_iOrientation == 3 || m_pSharedInfos->m_iOrientation == 4)) {
+      IsPortraitOrientation(m_pSharedInfos->m_iOrientation)) {
     const DWORD swap = width;
     width = height;
     height = swap;

@@ -16,7 +16,7 @@ class InputRecordingTest : public ::testing::Test {
     SharedInfos* si = m_world.m_pSharedInfos;
     si->m_wVirtualWidth = 1024;
     si->m_wVirtualHeight = 768;
-    si->m_iOrientation = 1;
+    si->m_iOrientation = ORIENTATION_LANDSCAPE;
   }
   void Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     WindowMessage wm = {nullptr, message, wParam, lParam, {0, 0, 0}};
@@ -100,15 +100,15 @@ TEST_F(InputRecordingTest, PointerConversionToDesignCoordinates) {
     int x, y;
     const char* call;  // nullptr: dropped
   } cases[] = {
-      {"twice the design size", 1, 2.0f, WM_LBUTTONDOWN, 101, 51, "down 50,25"},
-      {"move inside", 1, 1.0f, WM_MOUSEMOVE, 10, 20, "move 10,20"},
-      {"move on the left edge", 1, 1.0f, WM_MOUSEMOVE, 0, 20, nullptr},
-      {"move on the right edge", 1, 1.0f, WM_MOUSEMOVE, 1024, 20, nullptr},
-      {"move on the bottom edge", 1, 1.0f, WM_MOUSEMOVE, 10, 768, nullptr},
-      {"release outside is kept", 1, 1.0f, WM_LBUTTONUP, 2000, 20, "up 2000,20"},
-      {"orientation 2", 2, 1.0f, WM_LBUTTONDOWN, 24, 68, "down 1000,700"},
-      {"orientation 3", 3, 1.0f, WM_LBUTTONDOWN, 24, 68, "down 68,1000"},
-      {"orientation 4", 4, 1.0f, WM_LBUTTONDOWN, 24, 68, "down 700,24"},
+      {"twice the design size", ORIENTATION_LANDSCAPE, 2.0f, WM_LBUTTONDOWN, 101, 51, "down 50,25"},
+      {"move inside", ORIENTATION_LANDSCAPE, 1.0f, WM_MOUSEMOVE, 10, 20, "move 10,20"},
+      {"move on the left edge", ORIENTATION_LANDSCAPE, 1.0f, WM_MOUSEMOVE, 0, 20, nullptr},
+      {"move on the right edge", ORIENTATION_LANDSCAPE, 1.0f, WM_MOUSEMOVE, 1024, 20, nullptr},
+      {"move on the bottom edge", ORIENTATION_LANDSCAPE, 1.0f, WM_MOUSEMOVE, 10, 768, nullptr},
+      {"release outside is kept", ORIENTATION_LANDSCAPE, 1.0f, WM_LBUTTONUP, 2000, 20, "up 2000,20"},
+      {"orientation 2", ORIENTATION_LANDSCAPE_UPSIDE_DOWN, 1.0f, WM_LBUTTONDOWN, 24, 68, "down 1000,700"},
+      {"orientation 3", ORIENTATION_PORTRAIT, 1.0f, WM_LBUTTONDOWN, 24, 68, "down 68,1000"},
+      {"orientation 4", ORIENTATION_PORTRAIT_UPSIDE_DOWN, 1.0f, WM_LBUTTONDOWN, 24, 68, "down 700,24"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -49,7 +49,7 @@ class LoadFontTest : public RendererFixtureFor<TestWorld> {
     StrCopyW(si->m_szDataPath, MAX_PATH, WideFromBytes(dir.Path() + "/").c_str());
     StrCopyW(si->m_szError, MAX_PATH, u"untouched");
     si->pfGetResPacker = PackerLookup;
-    SetMode(2);
+    SetMode(RESOURCE_MODE_PACKER);
     SetGameParams({});
   }
   void TearDown() override {
@@ -110,14 +110,14 @@ TEST_F(LoadFontTest, TheKindComesFromTheParamsUnlessTheCharsetIsForced) {
     int kind;
     const char* log;  // the loader that ran shows in its missing-file line
   } cases[] = {
-      {false, nullptr, 0, "# AutoLoadFontTTFFromParam::LoadFontTTFFromPacker failed! (\"MAIN_FONT_TTF_FILE_PATH\")\n"},
-      {false, "LOAD_FONT_TYPE = 0", 0,
+      {false, nullptr, FONT_KIND_TRUETYPE, "# AutoLoadFontTTFFromParam::LoadFontTTFFromPacker failed! (\"MAIN_FONT_TTF_FILE_PATH\")\n"},
+      {false, "LOAD_FONT_TYPE = 0", FONT_KIND_TRUETYPE,
        "# AutoLoadFontTTFFromParam::LoadFontTTFFromPacker failed! (\"MAIN_FONT_TTF_FILE_PATH\")\n"},
-      {false, "LOAD_FONT_TYPE = 1", 1,
+      {false, "LOAD_FONT_TYPE = 1", FONT_KIND_GLYPH,
        "# AutoLoadFontGlyphFromParam::LoadFontGlyphFromPacker failed! (\"MAIN_FONT_GLYPH_TEXTURE_PATH\")\n"},
-      {false, "LOAD_FONT_TYPE = 2", 2, "# CManagedWorld::LoadFont LoadFontCharsetFromPacker failed! (\"\")\n"},
-      {true, "LOAD_FONT_TYPE = 0", 2, "# CManagedWorld::LoadFont LoadFontCharsetFromPacker failed! (\"\")\n"},
-      {true, "LOAD_FONT_TYPE = 1", 2, "# CManagedWorld::LoadFont LoadFontCharsetFromPacker failed! (\"\")\n"},
+      {false, "LOAD_FONT_TYPE = 2", FONT_KIND_CHARSET, "# CManagedWorld::LoadFont LoadFontCharsetFromPacker failed! (\"\")\n"},
+      {true, "LOAD_FONT_TYPE = 0", FONT_KIND_CHARSET, "# CManagedWorld::LoadFont LoadFontCharsetFromPacker failed! (\"\")\n"},
+      {true, "LOAD_FONT_TYPE = 1", FONT_KIND_CHARSET, "# CManagedWorld::LoadFont LoadFontCharsetFromPacker failed! (\"\")\n"},
   };
   OpenMain(PackerWriter().Add("other", "x"));
   for (const Case& c : cases) {
@@ -130,7 +130,7 @@ TEST_F(LoadFontTest, TheKindComesFromTheParamsUnlessTheCharsetIsForced) {
     EXPECT_EQ(world.LoadFont(c.force), K_FAIL);
     EXPECT_EQ(world.m_iFontType, c.kind);
     ASSERT_NE(world.m_pFont, nullptr);
-    EXPECT_EQ(Charset() != nullptr, c.kind == 2);
+    EXPECT_EQ(Charset() != nullptr, c.kind == FONT_KIND_CHARSET);
     EXPECT_EQ(Log(), c.log);
   }
   // The key names stand for the missing names.
@@ -150,13 +150,13 @@ TEST_F(LoadFontTest, TrueTypeFromThePackerAtTheConfiguredSize) {
 }
 
 TEST_F(LoadFontTest, GlyphTableAndTextureFromLooseFiles) {
-  SetMode(4);
+  SetMode(RESOURCE_MODE_FILES);
   dir.Write("glyph.png", GreyPng(8));
   ASSERT_TRUE(WriteGlyphFile(dir.File("main.glyph"), SampleGlyphTable()));
   SetGameParams({"LOAD_FONT_TYPE = 1", "MAIN_FONT_GLYPH_TEXTURE_PATH = glyph.png",
                  "MAIN_FONT_GLYPH_FILE_PATH = main.glyph"});
   ASSERT_EQ(world.LoadFont(false), K_OK);
-  EXPECT_EQ(world.m_iFontType, 1);
+  EXPECT_EQ(world.m_iFontType, FONT_KIND_GLYPH);
   ASSERT_NE(world.m_pFont->m_pFontInfos, nullptr);
   EXPECT_EQ(world.m_pFont->m_pFontInfos[0].byCharSize, SampleGlyphTable().byCharSize);
 }
@@ -232,7 +232,7 @@ TEST_F(LoadFontTest, CharsetFailureLinesNameTheFile) {
 }
 
 TEST_F(LoadFontTest, CharsetFromLooseFilesWithAPagePattern) {
-  SetMode(4);
+  SetMode(RESOURCE_MODE_FILES);
   renderer->fakeTextureLoads = true;
   dir.Write("fonts/main.charset", kCharset);
   struct Case {

@@ -57,7 +57,7 @@ void Release(CStream* stream) {
 
 class ResourcesTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetResourceMode(2); }
+  void SetUp() override { SetResourceMode(RESOURCE_MODE_PACKER); }
   void TearDown() override {
     ClosePackerRecord(&m_world.m_externalPacker);
     ClosePackerRecord(&Shared()->m_mainPacker);
@@ -121,15 +121,15 @@ TEST_F(ResourcesTest, PackerModeTable) {
 }
 
 TEST_F(ResourcesTest, PackerModeWithoutPackersOpensNothing) {
-  EXPECT_EQ(m_world.OpenResource(u"a.txt", 0), nullptr);
-  EXPECT_EQ(m_world.OpenResource(u"a.txt", 2), nullptr);
-  EXPECT_EQ(m_world.OpenResource(nullptr, 0), nullptr);
+  EXPECT_EQ(m_world.OpenResource(u"a.txt", OPEN_RESOURCE_ANY), nullptr);
+  EXPECT_EQ(m_world.OpenResource(u"a.txt", OPEN_RESOURCE_EXTERNAL), nullptr);
+  EXPECT_EQ(m_world.OpenResource(nullptr, OPEN_RESOURCE_ANY), nullptr);
 }
 
 TEST_F(ResourcesTest, StaticModeReadsTheFinderBlock) {
-  SetResourceMode(1);
+  SetResourceMode(RESOURCE_MODE_MEMORY);
   OpenMain(PackerWriter().Add("block", "from the packer"));
-  CStream* stream = m_world.OpenResource(u"block", 0);
+  CStream* stream = m_world.OpenResource(u"block", OPEN_RESOURCE_ANY);
   ASSERT_NE(stream, nullptr);
   ASSERT_NE(dynamic_cast<CMemoryStream*>(stream), nullptr);
   EXPECT_EQ(Shared()->m_staticResource.dwSize, strlen(kStaticData));
@@ -138,24 +138,24 @@ TEST_F(ResourcesTest, StaticModeReadsTheFinderBlock) {
   EXPECT_FALSE(stream->Read(&extra, 1, 1));
   Release(stream);
 
-  EXPECT_EQ(m_world.OpenResource(u"absent", 0), nullptr);
+  EXPECT_EQ(m_world.OpenResource(u"absent", OPEN_RESOURCE_ANY), nullptr);
   // An empty block does not open.
-  EXPECT_EQ(m_world.OpenResource(u"empty", 0), nullptr);
+  EXPECT_EQ(m_world.OpenResource(u"empty", OPEN_RESOURCE_ANY), nullptr);
   Shared()->pfGetResStatic = nullptr;
-  EXPECT_EQ(m_world.OpenResource(u"block", 0), nullptr);
+  EXPECT_EQ(m_world.OpenResource(u"block", OPEN_RESOURCE_ANY), nullptr);
 }
 
 TEST_F(ResourcesTest, LooseFileModeOpensTheNameAsAPath) {
-  SetResourceMode(4);
+  SetResourceMode(RESOURCE_MODE_FILES);
   m_dir.Write("Data_full_Win32/levels/a.raw", "loose");
-  CStream* stream = m_world.OpenResource(WideFromBytes(m_dir.File("Data_full_Win32/levels/a.raw")).c_str(), 0);
+  CStream* stream = m_world.OpenResource(WideFromBytes(m_dir.File("Data_full_Win32/levels/a.raw")).c_str(), OPEN_RESOURCE_ANY);
   ASSERT_NE(stream, nullptr);
   ASSERT_NE(dynamic_cast<CFileStream*>(stream), nullptr);
   EXPECT_EQ(ReadBytes(stream, 5), "loose");
   char extra;
   EXPECT_FALSE(stream->Read(&extra, 1, 1));
   Release(stream);
-  EXPECT_EQ(m_world.OpenResource(WideFromBytes(m_dir.File("Data_full_Win32/levels/b.raw")).c_str(), 0), nullptr);
+  EXPECT_EQ(m_world.OpenResource(WideFromBytes(m_dir.File("Data_full_Win32/levels/b.raw")).c_str(), OPEN_RESOURCE_ANY), nullptr);
 }
 
 TEST_F(ResourcesTest, OtherResourceModesOpenNothing) {
@@ -163,10 +163,10 @@ TEST_F(ResourcesTest, OtherResourceModesOpenNothing) {
   OpenMain(PackerWriter().Add(m_dir.File("x"), "packed"), FindAnything);
   for (DWORD mode : {0u, 3u, 5u, 8u, 15u}) {
     SetResourceMode(mode);
-    EXPECT_EQ(m_world.OpenResource(WideFromBytes(m_dir.File("x")).c_str(), 0), nullptr) << mode;
+    EXPECT_EQ(m_world.OpenResource(WideFromBytes(m_dir.File("x")).c_str(), OPEN_RESOURCE_ANY), nullptr) << mode;
   }
-  SetResourceMode(2);
-  CStream* stream = m_world.OpenResource(WideFromBytes(m_dir.File("x")).c_str(), 0);
+  SetResourceMode(RESOURCE_MODE_PACKER);
+  CStream* stream = m_world.OpenResource(WideFromBytes(m_dir.File("x")).c_str(), OPEN_RESOURCE_ANY);
   EXPECT_NE(stream, nullptr);
   Release(stream);
 }
@@ -180,7 +180,7 @@ struct RawCase {
 };
 
 TEST_F(ResourcesTest, OpenRawTable) {
-  SetResourceMode(4);
+  SetResourceMode(RESOURCE_MODE_FILES);
   const std::string body = "BODY";
   const RawCase cases[] = {
       {"a good header", "good.raw", RawWriter("Tarn").Bytes(body), kStaleText, true},

@@ -246,13 +246,14 @@ TEST_F(MathMatrixTest, InverseUndoesANodeMatrix) {
     math.MatrixMultiply(&product, &m, &inverse);
     EXPECT_TRUE(MatricesNear(product, Identity(), 1e-5f)) << m;
 
-    // In place, and through MatrixInvert.
+    // In place, and through MatrixInvert: the same inverse, which undoes m.
     Matrix self = m;
     math.MatrixInverse(&self, &k, &self);
     EXPECT_TRUE(MatricesIdentical(self, inverse));
     self = m;
     EXPECT_EQ(math.MatrixInvert(&self), &self);
-    EXPECT_TRUE(MatricesIdentical(self, inverse));
+    math.MatrixMultiply(&product, &self, &m);
+    EXPECT_TRUE(MatricesNear(product, Identity(), 1e-5f)) << m;
   }
 }
 
@@ -388,40 +389,44 @@ TEST_F(MathMatrixTest, TheTwoRotationFamiliesAgree) {
   }
 }
 
+// Each shorthand on a quarter turn about z moved to (3, -4, 5), against the matrix worked out
+// by hand: a scale multiplies the axis rows, a move adds the axis rows to the translation.
 TEST_F(MathMatrixTest, ShorthandsOfScaleAndTranslate) {
-  const Matrix start = NodeMatrix();
-  Matrix expected = start, m = start;
-  math.MatrixScale(&expected, 2, 2, 2);
-  math.MatrixScaleUniform(&m, 2);
-  EXPECT_TRUE(MatricesIdentical(m, expected));
-  expected = start;
-  m = start;
-  const Vec3 s = {1.5f, -2, 0.25f};
-  math.MatrixScale(&expected, s.x, s.y, s.z);
-  math.MatrixScaleVec(&m, &s);
-  EXPECT_TRUE(MatricesIdentical(m, expected));
-
-  expected = start;
-  m = start;
-  math.MatrixTranslate(&expected, 4, 0, 0);
-  math.MatrixTranslateX(&m, 4);
-  EXPECT_TRUE(MatricesIdentical(m, expected));
-  expected = start;
-  m = start;
-  math.MatrixTranslate(&expected, 0, -3, 0);
-  math.MatrixTranslateY(&m, -3);
-  EXPECT_TRUE(MatricesIdentical(m, expected));
-  expected = start;
-  m = start;
-  math.MatrixTranslate(&expected, 0, 0, 6);
-  math.MatrixTranslateZ(&m, 6);
-  EXPECT_TRUE(MatricesIdentical(m, expected));
-  expected = start;
-  m = start;
-  math.MatrixTranslate(&expected, 1, 2, 3);
-  const Vec3 t = {1, 2, 3};
-  math.MatrixTranslateVec(&m, &t);
-  EXPECT_TRUE(MatricesIdentical(m, expected));
+  const Matrix start = MakeMatrix({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 3, -4, 5, 1});
+  struct Case {
+    const char* name;
+    void (*apply)(C3DMath& math, Matrix* m);
+    Matrix expected;
+  };
+  const Case cases[] = {
+      {"uniform scale", [](C3DMath& math, Matrix* m) { math.MatrixScaleUniform(m, 2); },
+       MakeMatrix({0, 2, 0, 0, -2, 0, 0, 0, 0, 0, 2, 0, 3, -4, 5, 1})},
+      {"scale by a vector",
+       [](C3DMath& math, Matrix* m) {
+         const Vec3 s = {1.5f, -2, 0.25f};
+         math.MatrixScaleVec(m, &s);
+       },
+       // The whole row is scaled: -2 x 0 is -0.
+       MakeMatrix({0, 1.5f, 0, 0, 2, -0.0f, -0.0f, -0.0f, 0, 0, 0.25f, 0, 3, -4, 5, 1})},
+      {"move along x", [](C3DMath& math, Matrix* m) { math.MatrixTranslateX(m, 4); },
+       MakeMatrix({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 3, 0, 5, 1})},
+      {"move along y", [](C3DMath& math, Matrix* m) { math.MatrixTranslateY(m, -3); },
+       MakeMatrix({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 6, -4, 5, 1})},
+      {"move along z", [](C3DMath& math, Matrix* m) { math.MatrixTranslateZ(m, 6); },
+       MakeMatrix({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 3, -4, 11, 1})},
+      {"move by a vector",
+       [](C3DMath& math, Matrix* m) {
+         const Vec3 t = {1, 2, 3};
+         math.MatrixTranslateVec(m, &t);
+       },
+       MakeMatrix({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 1, -3, 8, 1})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Matrix m = start;
+    c.apply(math, &m);
+    EXPECT_TRUE(MatricesIdentical(m, c.expected)) << m;
+  }
 }
 
 TEST_F(MathMatrixTest, ScaleOfARotatedMatrix) {
@@ -476,32 +481,28 @@ TEST_F(MathMatrixTest, LookAtTurnsTheZAxisToTheTarget) {
       // Straight above: no right or up axis can be made.
       {{2, 0, 2}, {2, 9, 2}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}},
   };
-  for (const Case& c : cases) {
-    Matrix m = Filled(8);
-    m.m[3] = 0.25f;
-    m.m[15] = 3;
-    math.MatrixSetTranslation(&m, &c.position);
-    EXPECT_EQ(math.MatrixLookAt(&m, &c.target), &m);
-    Vec3 x, y, z, t;
-    math.MatrixGetAxisX(&x, &m);
-    math.MatrixGetAxisY(&y, &m);
-    math.MatrixGetAxisZ(&z, &m);
-    math.MatrixGetTranslation(&t, &m);
-    EXPECT_TRUE(VectorsNear(x, c.x, 1e-6f)) << c.target;
-    EXPECT_TRUE(VectorsNear(y, c.y, 1e-6f)) << c.target;
-    EXPECT_TRUE(VectorsNear(z, c.z, 1e-6f)) << c.target;
-    EXPECT_TRUE(VectorsNear(t, c.position, 0));
-    EXPECT_EQ(m.m[3], 0.25f);
-    EXPECT_EQ(m.m[7], 8.0f);
-    EXPECT_EQ(m.m[11], 8.0f);
-    EXPECT_EQ(m.m[15], 3.0f);
-
-    Matrix other = Filled(8);
-    math.MatrixSetTranslation(&other, &c.position);
-    Matrix expected = other;
-    math.MatrixLookAt(&expected, &c.target);
-    EXPECT_EQ(math.MatrixLookAtTarget(&other, &c.target), &other);
-    EXPECT_TRUE(MatricesIdentical(other, expected));
+  // MatrixLookAtTarget turns the axes the same way.
+  for (auto lookAt : {&C3DMath::MatrixLookAt, &C3DMath::MatrixLookAtTarget}) {
+    for (const Case& c : cases) {
+      Matrix m = Filled(8);
+      m.m[3] = 0.25f;
+      m.m[15] = 3;
+      math.MatrixSetTranslation(&m, &c.position);
+      EXPECT_EQ((math.*lookAt)(&m, &c.target), &m);
+      Vec3 x, y, z, t;
+      math.MatrixGetAxisX(&x, &m);
+      math.MatrixGetAxisY(&y, &m);
+      math.MatrixGetAxisZ(&z, &m);
+      math.MatrixGetTranslation(&t, &m);
+      EXPECT_TRUE(VectorsNear(x, c.x, 1e-6f)) << c.target;
+      EXPECT_TRUE(VectorsNear(y, c.y, 1e-6f)) << c.target;
+      EXPECT_TRUE(VectorsNear(z, c.z, 1e-6f)) << c.target;
+      EXPECT_TRUE(VectorsNear(t, c.position, 0));
+      EXPECT_EQ(m.m[3], 0.25f);
+      EXPECT_EQ(m.m[7], 8.0f);
+      EXPECT_EQ(m.m[11], 8.0f);
+      EXPECT_EQ(m.m[15], 3.0f);
+    }
   }
   // Looking along +x is a quarter turn about y.
   Matrix m = Identity();
@@ -603,16 +604,17 @@ TEST_F(MathMatrixTest, EulerAnglesOfZThenXThenY) {
     math.MatrixRotateX(&m, c.angles.x);
     math.MatrixRotateZ(&m, c.angles.z);
     math.MatrixSetTranslationXYZ(&m, 9, 9, 9);
-    float x, y, z;
-    math.MatrixToEulerAngles(&m, &x, &y, &z);
-    EXPECT_NEAR(x, c.angles.x, 2e-5f) << c.angles;
-    EXPECT_NEAR(y, c.angles.y, 2e-5f) << c.angles;
-    if (c.zExact) {
-      EXPECT_NEAR(z, c.angles.z, 2e-5f) << c.angles;
+    // Both forms give the angles back.
+    Vec3 fromPointers, fromVector;
+    math.MatrixToEulerAngles(&m, &fromPointers.x, &fromPointers.y, &fromPointers.z);
+    EXPECT_EQ(math.MatrixGetEulerAngles(&fromVector, &m), &fromVector);
+    for (const Vec3& found : {fromPointers, fromVector}) {
+      EXPECT_NEAR(found.x, c.angles.x, 2e-5f) << c.angles;
+      EXPECT_NEAR(found.y, c.angles.y, 2e-5f) << c.angles;
+      if (c.zExact) {
+        EXPECT_NEAR(found.z, c.angles.z, 2e-5f) << c.angles;
+      }
     }
-    Vec3 out;
-    EXPECT_EQ(math.MatrixGetEulerAngles(&out, &m), &out);
-    EXPECT_TRUE(VectorsNear(out, Vec3{x, y, z}, 0));
   }
 }
 

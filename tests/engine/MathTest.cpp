@@ -1,5 +1,6 @@
 // The maths library: vectors, projection, sphere visibility and point-segment distance.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -17,8 +18,32 @@ class MathTest : public testing::Test {
   C3DMath math;
 };
 
-TEST(MathLayout, HoldsNothingButItsTableOfOperations) {
-  EXPECT_EQ(sizeof(C3DMath), sizeof(void*));
+// The library keeps no state: what an operation answers depends on its arguments alone,
+// whichever instance runs it and whatever ran before.
+TEST(MathState, AnswersDependOnTheArgumentsAlone) {
+  C3DMath used, fresh;
+  Matrix scratch = {};
+  const Vec3 angles = {0.4f, -1.2f, 2.0f};
+  used.MatrixIdentity(&scratch);
+  used.MatrixRotateXYZ(&scratch, &angles);
+  used.MatrixPerspectiveFovLH(&scratch, 1.0f, 1.5f, 1.0f, 100.0f);
+  float k = 0;
+  used.MatrixInverse(&scratch, &k, &scratch);
+
+  Matrix a = {}, b = {};
+  used.MatrixIdentity(&a);
+  fresh.MatrixIdentity(&b);
+  used.MatrixRotateXYZ(&a, &angles);
+  fresh.MatrixRotateXYZ(&b, &angles);
+  used.MatrixTranslate(&a, 1, 2, 3);
+  fresh.MatrixTranslate(&b, 1, 2, 3);
+  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+  const Vec3 p = {5, -6, 7};
+  Vec3 pa, pb;
+  used.Vec3TransformCoord(&pa, &p, &a);
+  fresh.Vec3TransformCoord(&pb, &p, &b);
+  EXPECT_EQ(std::memcmp(&pa, &pb, sizeof pa), 0);
+  EXPECT_EQ(used.MatrixDeterminant(&a), fresh.MatrixDeterminant(&b));
 }
 
 TEST_F(MathTest, LengthsOfVectors) {

@@ -236,10 +236,14 @@ TEST_F(ModelImport, DamagedObjTextsFailCleanly) {
   }
 }
 
-TEST_F(ModelImport, ObjMissingFile) {
-  si->m_iLastError = 0;
-  EXPECT_EQ(raw.LoadFromFile(WideFromBytes(dir.File("absent.obj")).c_str()), K_CANNOT_OPEN_FILE);
-  EXPECT_EQ(si->m_iLastError, K_CANNOT_OPEN_FILE);
+// Both importers answer a model file that cannot be opened alike.
+TEST_F(ModelImport, AMissingFileCannotBeOpenedWhateverItsKind) {
+  for (const char* name : {"absent.obj", "absent.3ds", "absent.OBJ", "absent.3DS"}) {
+    SCOPED_TRACE(name);
+    si->m_iLastError = 0;
+    EXPECT_EQ(raw.LoadFromFile(WideFromBytes(dir.File(name)).c_str()), K_CANNOT_OPEN_FILE);
+    EXPECT_EQ(si->m_iLastError, K_CANNOT_OPEN_FILE);
+  }
 }
 
 // A cube of 8 points: faces 0-5 (sides) use "a_red", 6-9 "b_blue", 10-11 a material the file
@@ -392,7 +396,6 @@ TEST_F(ModelImport, ThreeDsNodesChooseTheMeshes) {
 TEST_F(ModelImport, ThreeDsFilesThatDoNotLoad) {
   dir.Write("text.3ds", "not a 3ds file at all");
   EXPECT_EQ(raw.LoadFromFile(WideFromBytes(dir.File("text.3ds")).c_str()), K_FAIL);
-  EXPECT_EQ(raw.LoadFromFile(WideFromBytes(dir.File("absent.3ds")).c_str()), K_FAIL);
   Model3dsFile f = Cube();
   f.materials[0].textureName = "../outside.png";
   EXPECT_EQ(Load3ds(f), K_FAIL);

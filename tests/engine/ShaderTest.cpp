@@ -104,14 +104,25 @@ TEST_F(ShaderTest, AnUnterminatedPackerNameStopsAtTheField) {
   EXPECT_EQ(Name(shader), std::u16string(MAX_PATH, u'x'));
 }
 
-TEST_F(ShaderTest, TheBaseSlotsAnswerAsTheBackEndsExpect) {
-  C3DShader shader(si);
-  EXPECT_EQ(shader.Create(), 0);
-  EXPECT_EQ(shader.Reserved10(), kFail);
-  shader.Prepare(nullptr, 1);
-  shader.Bind(nullptr, nullptr, nullptr);
-  shader.Unbind();
-  EXPECT_EQ(shader.m_pszName, nullptr);
+// A shader of the base slots, made and released through a renderer as the game does: using
+// it draws and binds nothing, names nothing, and it goes back with its one reference.
+TEST_F(ShaderTest, ABaseShaderThroughTheRendererChangesNothingItsCallersSee) {
+  RecordingRenderer renderer(si);
+  world.Set3DEngine(&renderer);
+  C3DShader* shader = renderer.CreateShader(0, 0);
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(renderer.liveShaders, 1);
+  shader->Prepare(nullptr, 1);
+  shader->Bind(nullptr, nullptr, nullptr);
+  shader->Unbind();
+  EXPECT_TRUE(renderer.drawCalls.empty());
+  EXPECT_TRUE(renderer.deviceCalls.empty());
+  EXPECT_EQ(shader->m_pszName, nullptr);
+  EXPECT_EQ(shader->Reserved10(), kFail);
+  EXPECT_EQ(renderer.ReleaseShader(shader), 0);
+  EXPECT_EQ(renderer.liveShaders, 0);
+  renderer.Unload();
+  world.Set3DEngine(nullptr);
 }
 
 }  // namespace

@@ -62,10 +62,14 @@ TEST_F(ViewTest, ScreenProjectionMapsDisplayPixelsForEachOrientation) {
   };
   // 1024 x 768 display. Portrait modes draw a 768-wide, 1024-tall screen turned onto it.
   const Case cases[] = {
-      {1, 0.0f, {{0, 0, -1, 1}, {1024, 768, 1, -1}, {512, 384, 0, 0}, {1024, 0, 1, 1}}},
-      {2, 2 * kHalfPi, {{0, 0, 1, -1}, {1024, 768, -1, 1}, {512, 384, 0, 0}}},
-      {3, -kHalfPi, {{0, 0, 1, 1}, {768, 0, 1, -1}, {0, 1024, -1, 1}, {768, 1024, -1, -1}, {384, 512, 0, 0}}},
-      {4, kHalfPi, {{0, 0, -1, -1}, {768, 0, -1, 1}, {0, 1024, 1, -1}, {768, 1024, 1, 1}}},
+      {ORIENTATION_LANDSCAPE, 0.0f, {{0, 0, -1, 1}, {1024, 768, 1, -1}, {512, 384, 0, 0}, {1024, 0, 1, 1}}},
+      {ORIENTATION_LANDSCAPE_UPSIDE_DOWN, 2 * kHalfPi, {{0, 0, 1, -1}, {1024, 768, -1, 1}, {512, 384, 0, 0}}},
+      {ORIENTATION_PORTRAIT,
+       -kHalfPi,
+       {{0, 0, 1, 1}, {768, 0, 1, -1}, {0, 1024, -1, 1}, {768, 1024, -1, -1}, {384, 512, 0, 0}}},
+      {ORIENTATION_PORTRAIT_UPSIDE_DOWN,
+       kHalfPi,
+       {{0, 0, -1, -1}, {768, 0, -1, 1}, {0, 1024, 1, -1}, {768, 1024, 1, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -91,11 +95,11 @@ TEST_F(ViewTest, CameraProjectionUsesTheFieldOfViewAspectAndAngle) {
     float ndcX, ndcY;
   };
   const Case cases[] = {
-      {1, {0, t * 100, 100}, 0, 1},           // top of the field of view
-      {1, {t * aspect * 50, 0, 50}, 1, 0},    // its right edge
-      {2, {0, t * 100, 100}, 0, -1},          // upside down
-      {3, {0, t * 100, 100}, 1 / aspect, 0},  // turned a quarter
-      {4, {0, t * 100, 100}, -1 / aspect, 0},
+      {ORIENTATION_LANDSCAPE, {0, t * 100, 100}, 0, 1},              // top of the field of view
+      {ORIENTATION_LANDSCAPE, {t * aspect * 50, 0, 50}, 1, 0},       // its right edge
+      {ORIENTATION_LANDSCAPE_UPSIDE_DOWN, {0, t * 100, 100}, 0, -1},
+      {ORIENTATION_PORTRAIT, {0, t * 100, 100}, 1 / aspect, 0},      // turned a quarter
+      {ORIENTATION_PORTRAIT_UPSIDE_DOWN, {0, t * 100, 100}, -1 / aspect, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -105,7 +109,7 @@ TEST_F(ViewTest, CameraProjectionUsesTheFieldOfViewAspectAndAngle) {
     EXPECT_NEAR(ndc.x, c.ndcX, 1e-5);
     EXPECT_NEAR(ndc.y, c.ndcY, 1e-5);
   }
-  view->SetOrientation(1);
+  view->SetOrientation(ORIENTATION_LANDSCAPE);
   EXPECT_NEAR(Project(si->m_matProjection, 0, 0, 1).z, -1, 1e-5);
   EXPECT_NEAR(Project(si->m_matProjection, 0, 0, 20000).z, 1, 1e-4);
   // The projection is loaded into the device at once.
@@ -120,14 +124,16 @@ TEST_F(ViewTest, OrientationsShareOneSwappedFlag) {
     bool swapped;
   };
   const Step steps[] = {
-      {"window", 3, 768, 1024, 1024, 768, true},
-      {"window", 4, 768, 1024, 1024, 768, true},    // already exchanged
-      {"display", 3, 768, 1024, 1024, 768, true},   // the window's exchange counts for both
-      {"display", 1, 768, 1024, 768, 1024, false},  // and this undoes one that never happened
-      {"window", 1, 768, 1024, 768, 1024, false},
-      {"window", 7, 768, 1024, 768, 1024, false},   // unknown: nothing exchanged
-      {"display", 4, 768, 1024, 1024, 768, true},
-      {"window", 2, 1024, 768, 1024, 768, false},
+      {"window", ORIENTATION_PORTRAIT, 768, 1024, 1024, 768, true},
+      // Already exchanged.
+      {"window", ORIENTATION_PORTRAIT_UPSIDE_DOWN, 768, 1024, 1024, 768, true},
+      // The window's exchange counts for both, and the next step undoes one that never happened.
+      {"display", ORIENTATION_PORTRAIT, 768, 1024, 1024, 768, true},
+      {"display", ORIENTATION_LANDSCAPE, 768, 1024, 768, 1024, false},
+      {"window", ORIENTATION_LANDSCAPE, 768, 1024, 768, 1024, false},
+      {"window", 7, 768, 1024, 768, 1024, false},  // unknown: nothing exchanged
+      {"display", ORIENTATION_PORTRAIT_UPSIDE_DOWN, 768, 1024, 1024, 768, true},
+      {"window", ORIENTATION_LANDSCAPE_UPSIDE_DOWN, 1024, 768, 1024, 768, false},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(std::string(s.call) + " " + std::to_string(s.mode));
@@ -145,15 +151,15 @@ TEST_F(ViewTest, OrientationsShareOneSwappedFlag) {
 }
 
 TEST_F(ViewTest, UnknownModeKeepsTheAngle) {
-  view->SetOrientation(4);
+  view->SetOrientation(ORIENTATION_PORTRAIT_UPSIDE_DOWN);
   EXPECT_NEAR(view->SetOrientation(9), kHalfPi, 1e-6);
   // The display orientation changes the screen layout but not the angle.
-  view->SetDisplayOrientation(1);
+  view->SetDisplayOrientation(ORIENTATION_LANDSCAPE);
   EXPECT_NEAR(view->m_fAngle, kHalfPi, 1e-6);
 }
 
 TEST_F(ViewTest, DisplayOrientationSetsTheViewportToTheDisplaySize) {
-  EXPECT_EQ(view->SetDisplayOrientation(3), 0);
+  EXPECT_EQ(view->SetDisplayOrientation(ORIENTATION_PORTRAIT), 0);
   EXPECT_EQ(renderer->deviceCalls,
             (Strings{"SetDisplayOrientation 3", "Apply3D", "SetViewport 0,0,768,1024"}));
   EXPECT_FLOAT_EQ(si->m_fAspect, 768.0f / 1024.0f);

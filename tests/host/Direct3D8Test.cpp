@@ -465,10 +465,11 @@ TEST_F(Direct3D8Test, EachVertexFormatReadsItsColourAndTexCoordsAtTheirOffsets) 
     DWORD coordIndex;
   };
   const Case cases[] = {
-      {0x142, 24, 12, 16, 0},  // XYZ | DIFFUSE | TEX1
-      {0x1D2, 40, 24, 32, 0},  // XYZ | NORMAL | DIFFUSE | SPECULAR | TEX1
-      {0x2D2, 48, 24, 40, 1},  // the same with TEX2, read from the second set
-      {0x144, 28, 16, 20, 0},  // XYZRHW | DIFFUSE | TEX1
+      {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 24, 12, 16, 0},
+      {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1, 40, 24, 32, 0},
+      // The same with two sets, read from the second.
+      {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2, 48, 24, 40, 1},
+      {D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, 28, 16, 20, 0},
   };
   // A 2 x 1 texture: green on the left, white on the right.
   IDirect3DTexture8* texture = nullptr;

@@ -48,7 +48,7 @@ bool FinishLoad(RendererWindow& rw) {
   C3DView* view = engine->m_pView;
   if (!view) return false;
   view->ResetViewMatrix();
-  view->SetOrientation(si->m_iOrientation ? si->m_iOrientation : 1);
+  view->SetOrientation(si->m_iOrientation ? si->m_iOrientation : ORIENTATION_LANDSCAPE);
   view->SetViewport(0, 0, si->m_wRealWidth, si->m_wRealHeight);
   return true;
 }

@@ -44,7 +44,7 @@ class GLContextTest : public testing::Test {
     m_pSharedInfos->m_p3DDeviceInfos = &m_device;
     m_pSharedInfos->m_wRealWidth = m_pSharedInfos->m_wVirtualWidth = kWidth;
     m_pSharedInfos->m_wRealHeight = m_pSharedInfos->m_wVirtualHeight = kHeight;
-    m_pSharedInfos->m_iOrientation = 1;
+    m_pSharedInfos->m_iOrientation = ORIENTATION_LANDSCAPE;
     m_pSharedInfos->m_alphaSwitch.byCurrent = 1;
     m_pSharedInfos->m_iNameCut = -1;
   }

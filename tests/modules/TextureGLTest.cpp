@@ -319,12 +319,12 @@ struct CopySizeCase {
 
 TEST_F(TextureGLTest, CopyFromScreenRoundsSizesToPowersOfTwo) {
   const CopySizeCase cases[] = {
-      {"texture size", 1024, 768, 1, false, false, 64, 32, {GL_RGB, GL_RGB8}},
-      {"window 1024 x 768", 1024, 768, 1, true, false, 1024, 1024, {GL_RGB, GL_RGB8}},
-      {"window 1024 x 768 portrait", 1024, 768, 3, true, false, 1024, 1024, {GL_RGB, GL_RGB8}},
-      {"window 100 x 50 portrait", 100, 50, 4, true, false, 64, 128, {GL_RGB, GL_RGB8}},
-      {"texture size portrait", 1024, 768, 3, false, false, 32, 64, {GL_RGB, GL_RGB8}},
-      {"luminance", 64, 32, 1, true, true, 64, 32, {GL_LUMINANCE, GL_LUMINANCE8}},
+      {"texture size", 1024, 768, ORIENTATION_LANDSCAPE, false, false, 64, 32, {GL_RGB, GL_RGB8}},
+      {"window 1024 x 768", 1024, 768, ORIENTATION_LANDSCAPE, true, false, 1024, 1024, {GL_RGB, GL_RGB8}},
+      {"window 1024 x 768 portrait", 1024, 768, ORIENTATION_PORTRAIT, true, false, 1024, 1024, {GL_RGB, GL_RGB8}},
+      {"window 100 x 50 portrait", 100, 50, ORIENTATION_PORTRAIT_UPSIDE_DOWN, true, false, 64, 128, {GL_RGB, GL_RGB8}},
+      {"texture size portrait", 1024, 768, ORIENTATION_PORTRAIT, false, false, 32, 64, {GL_RGB, GL_RGB8}},
+      {"luminance", 64, 32, ORIENTATION_LANDSCAPE, true, true, 64, 32, {GL_LUMINANCE, GL_LUMINANCE8}},
   };
   std::vector<BYTE> zeros(64 * 32 * 3, 0);
   for (const CopySizeCase& c : cases) {

@@ -215,8 +215,8 @@ TEST_F(ScreenStreams, CreateAsksForTheTwoMeshesAndReleaseGivesThemBack) {
   ASSERT_EQ(screen.Create(), 0);
   ASSERT_NE(screen.m_p3DObject, nullptr);
   ASSERT_NE(screen.m_p3DObjectCollision, nullptr);
-  EXPECT_EQ(screen.m_p3DObject->m_dwRenderFlags, SCREEN_DISPLAY_RENDER_FLAGS);
-  EXPECT_EQ(screen.m_p3DObjectCollision->m_dwRenderFlags, SCREEN_PICK_RENDER_FLAGS);
+  EXPECT_EQ(screen.m_p3DObject->m_dwRenderFlags, OBJECT_QUAD_RENDER_FLAGS);
+  EXPECT_EQ(screen.m_p3DObjectCollision->m_dwRenderFlags, OBJECT_COLLISION_RENDER_FLAGS);
   EXPECT_EQ(renderer->liveObjects, 2);
   EXPECT_EQ(screen.Release(), 0);
   EXPECT_EQ(renderer->liveObjects, 0);
