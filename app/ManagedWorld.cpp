@@ -10,6 +10,7 @@
 #include "MusicManager.h"
 #include "Params.h"
 #include "ResultCodes.h"
+#include "Screenshot.h"
 #include "SoundsManager.h"
 #include "Strings.h"
 #include "StringsManager.h"
@@ -18,6 +19,9 @@
 #include "render/3DEngine.h"
 
 namespace {
+
+// The size the screenshot is asked for; the window's client size decides its real one.
+const int kScreenshotTextureSize = 1024;
 
 // A held Alt+Enter repeats WM_SYSKEYDOWN: toggle once until the keys are released.
 BYTE g_bAltEnterLatch = 0;
@@ -78,6 +82,11 @@ HRESULT CManagedWorld::Unload() {
     delete m_pFont;
     m_pFont = nullptr;
   }
+  if (m_pScreenshot) {
+    m_pScreenshot->Unload();
+    delete m_pScreenshot;
+    m_pScreenshot = nullptr;
+  }
   if (m_pBrightnessManager) {
     m_pBrightnessManager->RestoreGammaRamp();
     delete m_pBrightnessManager;
@@ -134,6 +143,20 @@ HRESULT CManagedWorld::SetIdentity(DWORD flags, const WCHAR* productName, const 
   WideToNarrow(m_szAppName, m_szAppNameA);  // at most 31 units: fits
   StrCopyW(si->m_szDataPath, MAX_PATH, dataPath);
   si->m_iNameCut = nameCut;
+  return K_OK;
+}
+
+HRESULT CManagedWorld::LoadScreenshot() {
+  if (m_pScreenshot) {
+    m_pScreenshot->Unload();
+    delete m_pScreenshot;
+  }
+  m_pScreenshot = new (std::nothrow) CScreenshot(m_pSharedInfos);
+  if (!m_pScreenshot) {
+    m_pSharedInfos->m_iLastError = K_OUT_OF_MEMORY;
+    return K_OUT_OF_MEMORY;
+  }
+  if (m_pScreenshot->Load(kScreenshotTextureSize) < 0) return K_FAIL;
   return K_OK;
 }
 

@@ -69,6 +69,8 @@ class CManagedWorld : public CWorld {
   // The main font into m_pFont: a character-set font when forced, else the kind [MAIN_FONT]
   // LOAD_FONT_TYPE names (0 TrueType, 1 baked glyph table, 2 character set).
   virtual HRESULT LoadFont(bool forceCharset);
+  // The screen change cross-fade into m_pScreenshot.
+  virtual HRESULT LoadScreenshot();
 
   // The world's managers. Brightness: saves the display's gamma ramp. The sounds and music
   // managers are made only with an audio engine.
