@@ -16,6 +16,7 @@
 #include "Random.h"
 #include "RecordingObjects.h"
 #include "UiFixture.h"
+#include "WideStrings.h"
 #include "WideText.h"
 
 namespace {
@@ -32,7 +33,7 @@ class BackgroundTest : public UiFixture {
     si->m_wVirtualWidth = 1024;
     si->m_wVirtualHeight = 768;
     si->m_dFrameFactor = 1.0;
-    StrCopyW(si->m_szDataPath, MAX_PATH, WidePath(dir.Path() + "/").c_str());
+    StrCopyW(si->m_szDataPath, MAX_PATH, WideFromBytes(dir.Path() + "/").c_str());
     UseParams({});
   }
   void TearDown() override {
@@ -69,7 +70,7 @@ class BackgroundTest : public UiFixture {
   // The logos named in places 0 to 3 (an empty text leaves the place empty).
   void NameLogos(const std::vector<const char*>& names) {
     int place = 0;
-    for (const char* name : names) StrCopyW(data.m_aszLogoTexture[place++], 32, WidePath(name).c_str());
+    for (const char* name : names) StrCopyW(data.m_aszLogoTexture[place++], 32, WideFromBytes(name).c_str());
   }
   void WriteSplash(int number, const std::string& bytes = "jpeg") {
     dir.Write("splashscreen_" + std::to_string(number) + "_1024x768.jpg", bytes);
@@ -228,7 +229,7 @@ TEST_F(BackgroundTest, ABrokenSplashScreenFailsTheLoadWithItsPath) {
   si->m_pGameParams = params.get();
   WriteSplash(1, "not a jpeg at all");
   const std::string log = dir.File("game.log");
-  StrCopyW(si->m_szLogPath, MAX_PATH, WidePath(log).c_str());
+  StrCopyW(si->m_szLogPath, MAX_PATH, WideFromBytes(log).c_str());
   EXPECT_EQ(Load(), kFail);
   std::ifstream in(log);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

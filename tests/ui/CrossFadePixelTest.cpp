@@ -18,6 +18,7 @@
 #include "Screenshot.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
+#include "WideStrings.h"
 #include "mesh/3DObject.h"
 #include "mesh/3DObjectIndex.h"
 #include "render/3DEngine.h"
@@ -158,7 +159,7 @@ TEST_P(CrossFadePixelTest, TheBackgroundFadesToBlackAndShowsALogoUpright) {
   packer.Add("logo.png", SolidPng(16, Quadrants));
   const std::string path = dir.File("background.pak");
   ASSERT_TRUE(packer.WriteTo(path));
-  ASSERT_EQ(rw.world.SetParameters(nullptr, nullptr, nullptr, WidePath(path).c_str(), 0, PackerLookup, nullptr), 0);
+  ASSERT_EQ(rw.world.SetParameters(nullptr, nullptr, nullptr, WideFromBytes(path).c_str(), 0, PackerLookup, nullptr), 0);
   const std::string text = "\xEF\xBB\xBF////////\r\n[LOGOS_INTRO]\r\nLOGO_TEXTURE_Q = logo.png\r\n";
   CParamsFromAddress params(reinterpret_cast<const BYTE*>(text.data()), (DWORD)text.size());
   si->m_pGameParams = &params;
