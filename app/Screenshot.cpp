@@ -17,10 +17,6 @@
 
 namespace {
 
-// An interface quad: screen vertices, 16-bit indices, dynamic; drawn textured in the object's
-// colour with alpha blending.
-const DWORD kShotCreateFlags = OBJECT_VERTEX_SCREEN | OBJECT_INDEX16 | OBJECT_DYNAMIC;
-const DWORD kShotRenderFlags = 0x20C29u;
 const DWORD kShotTextureFlags = TEXTURE_SHAREABLE;
 const DWORD kShotTextureFlags2 = TEXTURE2_MIN_LINEAR | TEXTURE2_MAG_LINEAR | TEXTURE2_ALPHA_BLEND;
 
@@ -47,11 +43,11 @@ WORD NextPowerOfTwo(WORD value) {
 // The group of the view's orientation: 1 upright, 2 upside down, 3 and 4 the portraits.
 int GroupOfOrientation(int iOrientation) {
   switch (iOrientation) {
-    case 2:
+    case ORIENTATION_LANDSCAPE_UPSIDE_DOWN:
       return 1;
-    case 3:
+    case ORIENTATION_PORTRAIT:
       return 3;
-    case 4:
+    case ORIENTATION_PORTRAIT_UPSIDE_DOWN:
       return 2;
     default:
       return 0;
@@ -125,7 +121,7 @@ HRESULT CScreenshot::MakeShotTexture(WORD wWidth, WORD wHeight) {
 HRESULT CScreenshot::MakeShotObject(float fRight, float fTop) {
   SharedInfos* si = m_pSharedInfos;
   C3DEngine* engine = si->m_p3DEngine;
-  m_pShotObject = engine->CreateObject(kShotCreateFlags, kShotRenderFlags);
+  m_pShotObject = engine->CreateObject(OBJECT_QUAD_CREATE_FLAGS, OBJECT_QUAD_RENDER_FLAGS);
   const int vertices = eShotGroupCount * eQuadVertices;
   if (!m_pShotObject || m_pShotObject->Create(eShotGroupCount, vertices, vertices) != K_OK ||
       m_pShotObject->Lock() != K_OK)
@@ -135,7 +131,7 @@ HRESULT CScreenshot::MakeShotObject(float fRight, float fTop) {
   const float landscape[eQuadVertices][2] = {{-w, -h}, {w, -h}, {-w, h}, {w, h}};
   const float portrait[eQuadVertices][2] = {{-h, -w}, {h, -w}, {-h, w}, {h, w}};
   // In a portrait start the spare group turns the picture the other way round.
-  const bool portraitStart = si->m_iOrientation == 3 || si->m_iOrientation == 4;
+  const bool portraitStart = IsPortraitOrientation(si->m_iOrientation);
   const struct {
     const float (*corners)[2];
     const ShotCorner* picture;
@@ -189,7 +185,7 @@ void CScreenshot::Render() {
 void CScreenshot::RenderAlpha(int iAlpha) {
   if (!m_pShotObject) return;
   C3DEngine* engine = m_pSharedInfos->m_p3DEngine;
-  const int orientation = engine && engine->m_pView ? engine->m_pView->m_iViewOrientation : 1;
+  const int orientation = engine && engine->m_pView ? engine->m_pView->m_iViewOrientation : ORIENTATION_LANDSCAPE;
   m_pShotObject->SetAlpha(iAlpha);
   m_pShotObject->RenderGroup(GroupOfOrientation(orientation));
 }

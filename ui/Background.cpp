@@ -8,7 +8,6 @@
 #include "Params.h"
 #include "Random.h"
 #include "ResultCodes.h"
-#include "Screen.h"
 #include "SharedInfos.h"
 #include "WideText.h"
 #include "load/AutoLoad.h"
@@ -23,9 +22,9 @@ const WCHAR kAbuse[] = u"ABUSE";
 const WCHAR kLoading[] = u"LOADING";
 const WCHAR kLogosIntro[] = u"LOGOS_INTRO";
 
-// The loading pictures are screen quads that never change but for their mirroring.
-const DWORD kLoadingCreateFlags = OBJECT_VERTEX_SCREEN | OBJECT_INDEX16;
-const DWORD kLoadingRenderFlags = 0xC29u;
+// The loading pictures are interface quads that never change but for their mirroring.
+const DWORD kLoadingCreateFlags = OBJECT_QUAD_CREATE_FLAGS & ~OBJECT_DYNAMIC;
+const DWORD kLoadingRenderFlags = OBJECT_QUAD_RENDER_FLAGS & ~OBJECT_DYNAMIC;
 const DWORD kTextureFlags = TEXTURE_SHAREABLE;
 const DWORD kTextureFlags2 = TEXTURE2_MIN_LINEAR | TEXTURE2_MAG_LINEAR | TEXTURE2_ALPHA_BLEND;
 // The intro pictures are shown whole on any window size: mipmapped.
@@ -103,7 +102,7 @@ HRESULT CBackground::Load() {
 
 HRESULT CBackground::LoadScreenObject() {
   SharedInfos* si = m_pSharedInfos;
-  m_pScreenObject = si->m_p3DEngine->CreateObject(SCREEN_OBJECT_CREATE_FLAGS, SCREEN_DISPLAY_RENDER_FLAGS);
+  m_pScreenObject = si->m_p3DEngine->CreateObject(OBJECT_QUAD_CREATE_FLAGS, OBJECT_QUAD_RENDER_FLAGS);
   const int vertices = eBackgroundGroupCount * kQuadVertices;
   if (!m_pScreenObject || m_pScreenObject->Create(eBackgroundGroupCount, vertices, vertices) != K_OK ||
       m_pScreenObject->Lock() != K_OK)
