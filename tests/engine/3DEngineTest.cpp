@@ -293,7 +293,7 @@ TEST_F(EngineTest, AFactoryWhoseObjectFailsItsSetUpFreesIt) {
       {"mesh", &RecordingRenderer::objectInitResult, &RecordingRenderer::liveObjects,
        [](RecordingRenderer* r) { return r->CreateObject(OBJECT_VERTEX_LIT, 0) != nullptr; }},
       {"index object", &RecordingRenderer::indexCreateResult, &RecordingRenderer::liveIndices,
-       [](RecordingRenderer* r) { return r->CreateObjectIndex(0, 1) != nullptr; }},
+       [](RecordingRenderer* r) { return r->CreateObjectIndex(0, INDEX_TYPE_16) != nullptr; }},
       {"texture", &RecordingRenderer::textureCreateResult, &RecordingRenderer::liveTextures,
        [](RecordingRenderer* r) { return r->CreateTexture(1, 0) != nullptr; }},
       {"shader", &RecordingRenderer::shaderCreateResult, &RecordingRenderer::liveShaders,
@@ -315,12 +315,12 @@ TEST_F(EngineTest, AFactoryWhoseObjectFailsItsSetUpFreesIt) {
 
 TEST_F(EngineTest, CreateObjectIndexMakesOnlyTheTwoTypes) {
   for (int type : {0, 3, -1}) EXPECT_EQ(renderer->CreateObjectIndex(0, type), nullptr);
-  C3DObjectIndex* i16 = renderer->CreateObjectIndex(0, 1);
-  C3DObjectIndex* i32 = renderer->CreateObjectIndex(0, 2);
+  C3DObjectIndex* i16 = renderer->CreateObjectIndex(0, INDEX_TYPE_16);
+  C3DObjectIndex* i32 = renderer->CreateObjectIndex(0, INDEX_TYPE_32);
   ASSERT_NE(i16, nullptr);
   ASSERT_NE(i32, nullptr);
-  EXPECT_EQ(i16->m_nType, 1);
-  EXPECT_EQ(i32->m_nType, 2);
+  EXPECT_EQ(i16->m_nType, INDEX_TYPE_16);
+  EXPECT_EQ(i32->m_nType, INDEX_TYPE_32);
   EXPECT_EQ(Entries(renderer->m_plistObjectsIndex), 2);
 }
 
@@ -515,7 +515,7 @@ TEST_F(EngineTest, SetDisplayModeStoresTheModeRestoresObjectsAndSetsTheViewport)
       meshes[i]->calls.clear();
       if (i == c.failingMesh) meshes[i]->restoreResult = kFail;
     }
-    auto* index = static_cast<RecordingObjectIndex*>(renderer->CreateObjectIndex(0, 1));
+    auto* index = static_cast<RecordingObjectIndex*>(renderer->CreateObjectIndex(0, INDEX_TYPE_16));
     index->calls.clear();
     renderer->deviceCalls.clear();
     HWND window = reinterpret_cast<HWND>(uintptr_t{0x1234});
@@ -551,9 +551,9 @@ TEST_F(EngineTest, RestoreDisplayModeInvalidatesUntilTheFirstFailure) {
     SCOPED_TRACE(c.name);
     auto* mesh = static_cast<RecordingObject*>(renderer->CreateObject(OBJECT_VERTEX_LIT, 0));
     mesh->invalidateResult = c.meshResult;
-    auto* index = static_cast<RecordingObjectIndex*>(renderer->CreateObjectIndex(0, 1));
+    auto* index = static_cast<RecordingObjectIndex*>(renderer->CreateObjectIndex(0, INDEX_TYPE_16));
     index->invalidateResult = c.indexResult;
-    auto* second = static_cast<RecordingObjectIndex*>(renderer->CreateObjectIndex(0, 1));
+    auto* second = static_cast<RecordingObjectIndex*>(renderer->CreateObjectIndex(0, INDEX_TYPE_16));
     EXPECT_EQ(renderer->RestoreDisplayMode(c.invalidate), c.expected);
     Strings indexCalls = index->calls;
     indexCalls.insert(indexCalls.end(), second->calls.begin() + 1, second->calls.end());
@@ -678,7 +678,7 @@ TEST_F(EngineTest, UnloadReportsWhatIsStillListedAndFreesIt) {
        [](RecordingRenderer* r) {
          r->CreateTexture(1, 0);
          r->CreateTexture(0, 0);
-         r->CreateObjectIndex(0, 2);
+         r->CreateObjectIndex(0, INDEX_TYPE_32);
        },
        {0, 1, 2, 0, 0, 0}},
       {"shaders and stencil shadows",

@@ -96,11 +96,11 @@ TEST_F(ObjectTest, CreateChoosesTheIndexWidthFromFlagsAndCounts) {
     int type;
     bool wide;
   } cases[] = {
-      {OBJECT_INDEX16, 65536, 6, 2, true},  // too many vertices for 16 bits whatever was asked
-      {0, 20000, 70000, 2, false},
-      {OBJECT_INDEX16, 20000, 70000, 1, false},
-      {OBJECT_INDEX32, 10, 6, 2, true},
-      {0, 0xFFFF, 0xFFFF, 1, false},
+      {OBJECT_INDEX16, 65536, 6, INDEX_TYPE_32, true},  // too many vertices for 16 bits whatever was asked
+      {0, 20000, 70000, INDEX_TYPE_32, false},
+      {OBJECT_INDEX16, 20000, 70000, INDEX_TYPE_16, false},
+      {OBJECT_INDEX32, 10, 6, INDEX_TYPE_32, true},
+      {0, 0xFFFF, 0xFFFF, INDEX_TYPE_16, false},
   };
   for (const Case& c : cases) {
     RecordingObject* mesh = NewMesh(OBJECT_VERTEX_LIT | c.flags, 0);

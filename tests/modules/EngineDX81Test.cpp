@@ -644,8 +644,8 @@ TEST_F(EngineDX81Test, ObjectFactoryPicksTheLeafOfTheFirstKindBit) {
 
 TEST_F(EngineDX81Test, IndexTextureAndShaderFactories) {
   ASSERT_TRUE(Open());
-  C3DObjectIndex* i16 = Engine()->CreateObjectIndex(0, 1);
-  C3DObjectIndex* i32 = Engine()->CreateObjectIndex(0, 2);
+  C3DObjectIndex* i16 = Engine()->CreateObjectIndex(0, INDEX_TYPE_16);
+  C3DObjectIndex* i32 = Engine()->CreateObjectIndex(0, INDEX_TYPE_32);
   EXPECT_NE(dynamic_cast<C3DObjectIndex16DX81*>(i16), nullptr);
   EXPECT_NE(dynamic_cast<C3DObjectIndex32DX81*>(i32), nullptr);
   EXPECT_EQ(Engine()->CreateObjectIndex(0, 0), nullptr);
@@ -697,7 +697,7 @@ TEST_F(EngineDX81Test, UnloadEmptiesTheListsBeforeReleasingTheDevice) {
   C3DObject* quad = Engine()->CreateObject(OBJECT_VERTEX_SCREEN, kStaticQuad);
   ASSERT_NE(quad, nullptr);
   ASSERT_EQ(quad->Create(1, 4, 6), K_OK);
-  ASSERT_NE(Engine()->CreateObjectIndex(0, 1), nullptr);
+  ASSERT_NE(Engine()->CreateObjectIndex(0, INDEX_TYPE_16), nullptr);
   ASSERT_NE(Engine()->CreateTexture(0, 0), nullptr);
   IDirect3DDevice8* device = Device();
   IDirect3D8* d3d = Infos().m_pD3D;
