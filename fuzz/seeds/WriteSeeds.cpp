@@ -458,6 +458,26 @@ void TimerAndLabels() {
   Seed("labels_timer_fuzzer", "timer-state-cut.bin", "\x05" + Cut(state, state.size() - 2));
 }
 
+// The options byte, the commands' seed, then the text as UTF-16LE.
+std::string PopupInput(uint8_t options, uint8_t commands, const std::u16string& text) {
+  std::string bytes = {(char)options, (char)commands};
+  for (char16_t unit : text) {
+    bytes += (char)(unit & 0xFF);
+    bytes += (char)(unit >> 8);
+  }
+  return bytes;
+}
+
+void PopupTexts() {
+  Seed("popup_text_fuzzer", "one-page.bin", PopupInput(0, 1, u"A text on one page"));
+  Seed("popup_text_fuzzer", "pages.bin", PopupInput(4, 7, u"One#Two|lines#Three"));
+  Seed("popup_text_fuzzer", "speakers.bin", PopupInput(4, 3, u"\\L=1\\Left#\\L=2\\Right#\\L=3\\Dialog#Nobody"));
+  Seed("popup_text_fuzzer", "tags.bin", PopupInput(4, 9, u"\\S=voice.wav\\L=2\\Hi#\\L=0\\x#\\L=99\\y#\\L=2open"));
+  Seed("popup_text_fuzzer", "format.bin", PopupInput(2, 5, u"%d of %d, %03d%% %s %n %x %"));
+  Seed("popup_text_fuzzer", "markers.bin", PopupInput(3, 5, u"A$1 B$2 C$3 $"));
+  Seed("popup_text_fuzzer", "long.bin", PopupInput(6, 2, std::u16string(5000, u'w') + u"#" + std::u16string(300, u'%')));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -478,6 +498,7 @@ int main(int argc, char** argv) {
   TrueType();
   ScreenDefinitions();
   TimerAndLabels();
+  PopupTexts();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }

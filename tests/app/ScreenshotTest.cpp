@@ -70,6 +70,7 @@ struct SizeCase {
   WORD textureWidth, textureHeight;
   float right, top;  // the frame's corners in the texture
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.label; }
 
 class ScreenshotSizeTest : public ScreenshotTest, public testing::WithParamInterface<SizeCase> {};
 

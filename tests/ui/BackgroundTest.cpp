@@ -127,6 +127,7 @@ struct LogoSequenceCase {
   std::string firstLoad;  // what Load loaded as the first picture, "" for nothing
   std::vector<ShowStep> shows;
 };
+void PrintTo(const LogoSequenceCase& c, std::ostream* os) { *os << c.label; }
 
 class LogoSequenceTest : public BackgroundTest, public testing::WithParamInterface<LogoSequenceCase> {};
 
