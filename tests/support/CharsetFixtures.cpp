@@ -1,12 +1,11 @@
 #include "CharsetFixtures.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "WideStrings.h"
-#include "WideText.h"
 #include "font/GlyphBaker.h"
-#include "image/3DTextureRaw.h"
+#include "image/ImageCodecs.h"
 
 namespace {
 
@@ -87,12 +86,6 @@ CharsetDesc TwoPageCharset() {
 
 namespace {
 
-bool WideFromBytes(const std::string& path, WCHAR (&out)[MAX_PATH]) {
-  if (path.size() >= MAX_PATH) return false;
-  Utf8ToWide(path.c_str(), out, MAX_PATH);
-  return true;
-}
-
 // The one character of a page whose ink reaches the given ascent (or descent): baked alone.
 bool FindMetricCharacter(CGlyphBaker& baker, const std::vector<DWORD>& codes, BYTE s, BYTE sp, bool ascent, int target,
                          DWORD* pFound) {
@@ -107,20 +100,51 @@ bool FindMetricCharacter(CGlyphBaker& baker, const std::vector<DWORD>& codes, BY
   return false;
 }
 
+// The atlas as a PNG of white pixels whose alpha is the coverage, through the engine's writer.
+bool EncodeAtlasPng(const GlyphAtlas& atlas, std::string* png) {
+  BYTE* rgba = CoverageToRGBA(atlas);
+  if (!rgba) return false;
+  char* data = nullptr;
+  size_t size = 0;
+  FILE* memory = open_memstream(&data, &size);
+  bool ok = memory != nullptr;
+  if (ok) {
+    DecodeFailure why;
+    ok = SUCCEEDED(WritePng(memory, GLYPH_ATLAS_WIDTH, atlas.wHeight, 32, rgba, &why));
+    ok = fclose(memory) == 0 && ok;
+  }
+  if (ok) png->assign(data, size);
+  free(data);
+  free(rgba);
+  return ok;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  FILE* file = fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return fclose(file) == 0 && written;
+}
+
 }  // namespace
 
-std::string BakeCharset(const std::string& ttfPath, BYTE byCharSize, BYTE bySpaceSize,
-                        const std::vector<CharsetBakePage>& pages, const std::string& outPrefix,
-                        CharsetBakeResult* pResult) {
+std::string CharsetFileName(const std::string& outPrefix) { return outPrefix + ".charset"; }
+
+std::string CharsetPageFileName(const std::string& outPrefix, size_t page) {
+  return outPrefix + "." + std::to_string(page) + ".png";
+}
+
+std::string BakeCharsetPages(const std::string& face, BYTE byCharSize, BYTE bySpaceSize,
+                             const std::vector<CharsetBakePage>& pages, CharsetBakeResult* pResult) {
   if (pages.empty()) return "no pages";
   if (pages.size() > 256) return "more than 256 pages";
   for (size_t p = 0; p < pages.size(); ++p)
     if (pages[p].characters.size() > 256) return "page " + std::to_string(p) + " holds more than 256 characters";
-  WCHAR wideTtf[MAX_PATH];
-  if (!WideFromBytes(ttfPath, wideTtf)) return "font path too long";
+  if (face.empty() || face.size() > 0xFFFFFFFFu) return "the face is empty or too large";
 
   CGlyphBaker baker(nullptr);
-  if (FAILED(baker.OpenFile(wideTtf))) return "cannot open the face " + ttfPath;
+  if (FAILED(baker.OpenMemory(u"face", reinterpret_cast<const BYTE*>(face.data()), (DWORD)face.size())))
+    return "the file is not a TrueType face FreeType can use";
 
   std::vector<std::vector<DWORD>> codes(pages.size());
   for (size_t p = 0; p < pages.size(); ++p) codes[p].assign(pages[p].characters.begin(), pages[p].characters.end());
@@ -152,8 +176,6 @@ std::string BakeCharset(const std::string& ttfPath, BYTE byCharSize, BYTE bySpac
 
   CharsetBakeResult result;
   result.desc.dwTextureCount = (DWORD)pages.size();
-  const std::string charsetPath = outPrefix + ".charset";
-  result.files.push_back(charsetPath);
   for (size_t p = 0; p < pages.size(); ++p) {
     std::vector<DWORD> all = codes[p];
     all.insert(all.end(), metrics.begin(), metrics.end());
@@ -175,18 +197,37 @@ std::string BakeCharset(const std::string& ttfPath, BYTE byCharSize, BYTE bySpac
     page.fTextureHeight = (float)atlas.wHeight;
     result.desc.pages.push_back(page);
 
-    const std::string pngPath = outPrefix + "." + std::to_string(p) + ".png";
-    WCHAR widePng[MAX_PATH];
-    if (!WideFromBytes(pngPath, widePng)) return "picture path too long";
-    BYTE* rgba = CoverageToRGBA(atlas);
-    if (!rgba) return "no memory for page " + std::to_string(p);
-    C3DTextureRaw raw(nullptr);
-    raw.AttachPixels(GLYPH_ATLAS_WIDTH, atlas.wHeight, 32, rgba);  // the raw image frees it
-    if (FAILED(raw.SaveToFile(widePng))) return "cannot write " + pngPath;
-    raw.Release();
-    result.files.push_back(pngPath);
+    std::string png;
+    if (!EncodeAtlasPng(atlas, &png)) return "cannot encode page " + std::to_string(p);
+    result.pagePngs.push_back(std::move(png));
   }
-  if (!WriteCharsetFile(charsetPath, result.desc)) return "cannot write " + charsetPath;
-  if (pResult) *pResult = result;
+  if (pResult) *pResult = std::move(result);
+  return std::string();
+}
+
+std::string BakeCharset(const std::string& ttfPath, BYTE byCharSize, BYTE bySpaceSize,
+                        const std::vector<CharsetBakePage>& pages, const std::string& outPrefix,
+                        CharsetBakeResult* pResult) {
+  FILE* file = fopen(ttfPath.c_str(), "rb");
+  if (!file) return "cannot open the face " + ttfPath;
+  std::string face;
+  char buffer[65536];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) face.append(buffer, n);
+  const bool read = !ferror(file);
+  fclose(file);
+  if (!read) return "cannot read the face " + ttfPath;
+
+  CharsetBakeResult result;
+  const std::string error = BakeCharsetPages(face, byCharSize, bySpaceSize, pages, &result);
+  if (!error.empty()) return error;
+  result.files.push_back(CharsetFileName(outPrefix));
+  for (size_t p = 0; p < result.pagePngs.size(); ++p) {
+    const std::string path = CharsetPageFileName(outPrefix, p);
+    if (!WriteBytes(path, result.pagePngs[p])) return "cannot write " + path;
+    result.files.push_back(path);
+  }
+  if (!WriteCharsetFile(result.files[0], result.desc)) return "cannot write " + result.files[0];
+  if (pResult) *pResult = std::move(result);
   return std::string();
 }

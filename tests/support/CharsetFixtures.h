@@ -37,17 +37,27 @@ struct CharsetBakePage {
   std::vector<WORD> characters;
 };
 
-// What a bake made, besides its files.
+// What a bake made.
 struct CharsetBakeResult {
   CharsetDesc desc;
-  std::vector<std::string> files;  // the ".charset" file, then the page pictures in page order
+  std::vector<std::string> pagePngs;  // each page's picture, encoded as PNG
+  std::vector<std::string> files;     // written by BakeCharset: the ".charset" file, then the pages
 };
 
-// Bakes a TrueType face into a character-set font: one 1024-pixel-wide atlas per page, made by
-// the engine's glyph baker at character size s with space size sp, every page with the same
-// ascent and descent so that glyphs of different pages share one baseline and scale. Writes
-// "<prefix>.charset" and "<prefix>.<page>.png". The texture count is the page count. Empty
-// on success, else why it failed.
+// The files of a font baked under a prefix: "<prefix>.charset" and "<prefix>.<page>.png".
+std::string CharsetFileName(const std::string& outPrefix);
+std::string CharsetPageFileName(const std::string& outPrefix, size_t page);
+
+// Bakes a TrueType face (its file's bytes) into a character-set font: one 1024-pixel-wide atlas
+// per page, made by the engine's glyph baker at character size s with space size sp, every
+// page with the same ascent and descent so that glyphs of different pages share one baseline
+// and scale. The texture count is the page count. Writes nothing. Empty on success, else why
+// it failed.
+std::string BakeCharsetPages(const std::string& face, BYTE byCharSize, BYTE bySpaceSize,
+                             const std::vector<CharsetBakePage>& pages, CharsetBakeResult* pResult);
+
+// Reads the face, bakes it as BakeCharsetPages does and writes the page pictures, then the
+// ".charset" file, under outPrefix.
 std::string BakeCharset(const std::string& ttfPath, BYTE byCharSize, BYTE bySpaceSize,
                         const std::vector<CharsetBakePage>& pages, const std::string& outPrefix,
                         CharsetBakeResult* pResult);

@@ -1,5 +1,11 @@
 #include "PackerWriter.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -11,15 +17,6 @@ namespace {
 const size_t kComparedLength = 243;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
-
-// Whether a lookup of wanted stops at an entry stored as stored.
-bool LookupMatches(const std::string& stored, const std::string& wanted) {
-  const size_t n = wanted.size() < kComparedLength ? wanted.size() : kComparedLength;
-  if (stored.size() < n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (Lower(stored[i]) != Lower(wanted[i])) return false;
-  return true;
-}
 
 bool ReadU32(FILE* f, uint32_t* value) {
   unsigned char b[4];
@@ -78,38 +75,138 @@ std::string PackerWriter::NameProblem(const std::string& name) {
   return std::string();
 }
 
-std::vector<std::string> PackerWriter::PrefixWarnings(const std::vector<std::string>& names) {
-  std::vector<std::string> warnings;
-  for (size_t j = 0; j < names.size(); ++j) {
-    for (size_t i = 0; i < j; ++i) {
-      if (LookupMatches(names[i], names[j])) {
-        warnings.push_back("\"" + names[j] + "\" is unreachable: a lookup finds \"" + names[i] +
-                           "\", stored before it");
-        break;
-      }
+namespace {
+
+// A run of names equal as a lookup compares them, with the names that begin with them (the
+// run's descendants) following it in sorted order.
+struct PrefixGroup {
+  std::string key;
+  std::vector<size_t> members;  // packer positions, ascending
+  size_t descendantsMin = PackerWriter::npos;
+  size_t descendantsMax = 0;
+  bool hasDescendants = false;
+};
+
+bool BeginsWith(const std::string& text, const std::string& prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Members of a group differ only past what a lookup compares; one of them is still "a prefix"
+// of a longer one, since a lookup of the shorter finds the longer when that is stored first.
+void Settle(const PrefixGroup& group, const std::vector<std::string>& names, PackerWriter::PrefixFindings* findings) {
+  std::vector<size_t> bySize = group.members;
+  std::sort(bySize.begin(), bySize.end(), [&](size_t a, size_t b) { return names[a].size() > names[b].size(); });
+  size_t longerLast = group.hasDescendants ? group.descendantsMax : 0;
+  bool hasLonger = group.hasDescendants;
+  for (size_t n = 0; n < bySize.size();) {
+    // The members of one size share what is longer than them.
+    size_t end = n;
+    while (end < bySize.size() && names[bySize[end]].size() == names[bySize[n]].size()) ++end;
+    for (size_t m = n; m < end; ++m)
+      if (hasLonger && longerLast > bySize[m]) findings->prefixOfLater[bySize[m]] = longerLast;
+    for (size_t m = n; m < end; ++m) {
+      longerLast = hasLonger ? std::max(longerLast, bySize[m]) : bySize[m];
+      hasLonger = true;
     }
+    n = end;
   }
+  for (size_t j : group.members) {
+    size_t first = group.members[0] != j ? group.members[0]
+                                         : (group.members.size() > 1 ? group.members[1] : PackerWriter::npos);
+    if (group.hasDescendants && group.descendantsMin < first) first = group.descendantsMin;
+    if (first != PackerWriter::npos && first < j) findings->foundInstead[j] = first;
+  }
+}
+
+// Hands a settled group's positions to the group it descends from.
+void Inherit(PrefixGroup* parent, const PrefixGroup& child) {
+  size_t low = child.members.front(), high = child.members.back();
+  if (child.hasDescendants) {
+    low = std::min(low, child.descendantsMin);
+    high = std::max(high, child.descendantsMax);
+  }
+  parent->descendantsMin = parent->hasDescendants ? std::min(parent->descendantsMin, low) : low;
+  parent->descendantsMax = parent->hasDescendants ? std::max(parent->descendantsMax, high) : high;
+  parent->hasDescendants = true;
+}
+
+}  // namespace
+
+PackerWriter::PrefixFindings PackerWriter::FindPrefixes(const std::vector<std::string>& names) {
+  PrefixFindings findings;
+  findings.foundInstead.assign(names.size(), npos);
+  findings.prefixOfLater.assign(names.size(), npos);
+  // A lookup compares the wanted name's first bytes ignoring ASCII case: sorted by those, the
+  // names that begin with a name follow it, and the prefix relation forms a tree.
+  std::vector<std::string> keys(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    for (size_t j = i + 1; j < names.size(); ++j) {
-      if (names[i].size() < names[j].size() && LookupMatches(names[j], names[i]))
-        warnings.push_back("\"" + names[i] + "\" is a prefix of \"" + names[j] +
-                           "\": it is found only while it is stored first");
-    }
+    keys[i] = names[i].substr(0, kComparedLength);
+    for (char& c : keys[i]) c = Lower(c);
   }
+  std::vector<size_t> order(names.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] != keys[b] ? keys[a] < keys[b] : a < b; });
+
+  std::vector<PrefixGroup> open;  // the chain of groups each beginning the next
+  auto close = [&]() {
+    Settle(open.back(), names, &findings);
+    if (open.size() > 1) Inherit(&open[open.size() - 2], open.back());
+    open.pop_back();
+  };
+  for (size_t n = 0; n < order.size(); ++n) {
+    const size_t i = order[n];
+    if (!open.empty() && open.back().key == keys[i]) {
+      open.back().members.push_back(i);
+      continue;
+    }
+    while (!open.empty() && !BeginsWith(keys[i], open.back().key)) close();
+    PrefixGroup group;
+    group.key = keys[i];
+    group.members.push_back(i);
+    open.push_back(std::move(group));
+  }
+  while (!open.empty()) close();
+  return findings;
+}
+
+std::vector<std::string> PackerWriter::PrefixWarnings(const std::vector<std::string>& names) {
+  const PrefixFindings findings = FindPrefixes(names);
+  std::vector<std::string> warnings;
+  for (size_t j = 0; j < names.size(); ++j)
+    if (findings.foundInstead[j] != npos)
+      warnings.push_back("\"" + names[j] + "\" is unreachable: a lookup finds \"" + names[findings.foundInstead[j]] +
+                         "\", stored before it");
+  for (size_t i = 0; i < names.size(); ++i)
+    if (findings.prefixOfLater[i] != npos)
+      warnings.push_back("\"" + names[i] + "\" is a prefix of \"" + names[findings.prefixOfLater[i]] +
+                         "\": it is found only while it is stored first");
   return warnings;
 }
 
 bool ReadPackerIndex(const std::string& path, std::vector<PackerIndexEntry>* entries, std::string* error) {
   entries->clear();
-  FILE* f = fopen(path.c_str(), "rb");
+  // Without blocking: a named pipe given by mistake must not wait for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *error = strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = S_ISDIR(st.st_mode) ? "is a folder, not a packer" : "is not a regular file";
+    close(fd);
+    return false;
+  }
+  FILE* f = fdopen(fd, "rb");
   if (!f) {
-    *error = "cannot open " + path;
+    *error = strerror(errno);
+    close(fd);
     return false;
   }
   bool ok = fseek(f, 0, SEEK_END) == 0;
   const int64_t fileSize = ok ? (int64_t)ftell(f) : -1;
   ok = fileSize >= 0 && fseek(f, 0, SEEK_SET) == 0;
-  if (!ok) *error = "cannot read " + path;
+  if (!ok) *error = "cannot read it";
   int64_t position = 0;
   while (ok && position < fileSize) {
     const std::string where = "entry " + std::to_string(entries->size()) + " at offset " + std::to_string(position);

@@ -36,6 +36,16 @@ class PackerWriter {
   // long as the order stays.
   static std::vector<std::string> PrefixWarnings(const std::vector<std::string>& names);
 
+  // The same findings as positions in packer order, in n log n: for each name, the entry a
+  // lookup of it finds instead (npos when it finds its own), and the last later entry whose
+  // name it begins (npos when none).
+  struct PrefixFindings {
+    std::vector<size_t> foundInstead;
+    std::vector<size_t> prefixOfLater;
+  };
+  static PrefixFindings FindPrefixes(const std::vector<std::string>& names);
+  static constexpr size_t npos = (size_t)-1;
+
  private:
   std::string m_bytes;
 };
@@ -46,7 +56,8 @@ struct PackerIndexEntry {
   uint64_t dataOffset;  // of the first data byte
 };
 
-// Reads every entry header of a packer file. False, with *error saying where, when the file
+// Reads every entry header of a packer file. False, with *error saying why (the system's
+// reason, a folder or other file that is not a packer, or where the damage lies), when the file
 // cannot be read or is damaged; the entries before the damage are kept.
 bool ReadPackerIndex(const std::string& path, std::vector<PackerIndexEntry>* entries, std::string* error);
 

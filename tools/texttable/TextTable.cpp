@@ -1,32 +1,29 @@
 // texttable: writes the game's text tables from UTF-8 lines, one entry per line.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "RawWriter.h"
+#include "InputFile.h"
+#include "OutputFiles.h"
 #include "TextTableWriter.h"
+#include "ToolMain.h"
 
 namespace {
 
-void Usage() {
-  fprintf(stderr,
-          "usage:\n"
-          "  texttable plain <lines.txt> <out.raw>                  the characters as they are\n"
-          "  texttable indexed <charset.txt> <lines.txt> <out.raw>  through the charset's symbols\n"
-          "  texttable symbols <charset.txt> <out.raw>              the 257-unit symbol table\n"
-          "Each line of lines.txt is one entry, in order. charset.txt holds the font's characters in\n"
-          "glyph order; its line ends are not characters.\n");
-}
+const char kUsage[] =
+    "usage:\n"
+    "  texttable plain <lines.txt> <out.raw>                  the characters as they are\n"
+    "  texttable indexed <charset.txt> <lines.txt> <out.raw>  through the charset's symbols\n"
+    "  texttable symbols <charset.txt> <out.raw>              the 257-unit symbol table\n"
+    "Each line of lines.txt is one entry, in order. charset.txt holds the font's characters in\n"
+    "glyph order; its line ends are not characters.\n";
 
 bool ReadText(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    fprintf(stderr, "texttable: cannot open %s\n", path.c_str());
+  std::string error;
+  if (!ReadInputFile(path, text, &error)) {
+    fprintf(stderr, "texttable: cannot read %s\n", error.c_str());
     return false;
   }
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (text->compare(0, 3, "\xEF\xBB\xBF") == 0) text->erase(0, 3);
   return true;
 }
@@ -79,12 +76,9 @@ bool CheckCovered(const TextTableWriter& writer, const std::u16string& charset) 
   return ok;
 }
 
-int Write(const std::string& path, const std::string& bytes) {
-  if (!WriteFileBytes(path, bytes)) {
-    fprintf(stderr, "texttable: cannot write %s\n", path.c_str());
-    return 1;
-  }
-  return 0;
+bool Write(const std::string& path, const std::string& bytes) {
+  OutputFiles outputs("texttable");
+  return outputs.Write(path, bytes) && outputs.Commit();
 }
 
 int Build(const TextTableWriter& writer, const SymbolTable* symbols, const std::string& out) {
@@ -92,33 +86,34 @@ int Build(const TextTableWriter& writer, const SymbolTable* symbols, const std::
   const bool ok = symbols ? writer.BuildIndexed(*symbols, &bytes, &error) : writer.Build(&bytes, &error);
   if (!ok) {
     fprintf(stderr, "texttable: %s\n", error.c_str());
-    return 1;
+    return kToolFailed;
   }
+  if (!Write(out, bytes)) return kToolFailed;
   printf("%s: %zu entries\n", out.c_str(), writer.Count());
-  return Write(out, bytes);
+  return kToolOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& args) {
   TextTableWriter writer;
   SymbolTable symbols;
   if (args.size() == 3 && args[0] == "plain") {
-    if (!ReadLines(args[1], &writer)) return 1;
+    if (!ReadLines(args[1], &writer)) return kToolFailed;
     return Build(writer, nullptr, args[2]);
   }
   if (args.size() == 4 && args[0] == "indexed") {
     std::u16string charset;
-    if (!ReadCharset(args[1], &symbols, &charset) || !ReadLines(args[2], &writer)) return 1;
+    if (!ReadCharset(args[1], &symbols, &charset) || !ReadLines(args[2], &writer)) return kToolFailed;
     // A character the font lacks would silently show as a space.
-    if (!CheckCovered(writer, charset)) return 1;
+    if (!CheckCovered(writer, charset)) return kToolFailed;
     return Build(writer, &symbols, args[3]);
   }
   if (args.size() == 3 && args[0] == "symbols") {
-    if (!ReadCharset(args[1], &symbols)) return 1;
-    return Write(args[2], TextTableWriter::SymbolTableFile(symbols));
+    if (!ReadCharset(args[1], &symbols)) return kToolFailed;
+    return Write(args[2], TextTableWriter::SymbolTableFile(symbols)) ? kToolOk : kToolFailed;
   }
-  Usage();
-  return 2;
+  return kToolUsage;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunTool("texttable", kUsage, argc, argv, Run); }
