@@ -58,15 +58,24 @@ FILE* _wfopen(const WCHAR* filename, const WCHAR* mode) {
     return nullptr;
   }
   std::string path = host::ResolvePath(filename);
-  // Files the program creates are private to the user.
-  int fd = open(path.c_str(), parsed.flags | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
+  // Data files are regular files. A named pipe would hold the reader until someone writes to
+  // it and a device would feed it forever, so neither is opened at all; the non-blocking open
+  // covers one that appears between the look and the open.
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    errno = EISDIR;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return nullptr;
   }
+  // Files the program creates are private to the user.
+  int fd = open(path.c_str(), parsed.flags | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   FILE* file = fdopen(fd, parsed.stdioMode);
   if (!file) {
     int saved = errno;
