@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "dsound/Mixer.h"
@@ -179,7 +180,11 @@ INSTANTIATE_TEST_SUITE_P(Rates, MixerRateTest,
                          testing::Values(RateCase{44100, 44100, 200}, RateCase{22050, 44100, 100},
                                          RateCase{88200, 44100, 400},
                                          RateCase{33075, 44100, 150},
-                                         RateCase{44100, 22050, 400}));
+                                         RateCase{44100, 22050, 400}),
+                         [](const testing::TestParamInfo<RateCase>& info) {
+                           return "Source" + std::to_string(info.param.frequency) + "HzInto" +
+                                  std::to_string(info.param.outputRate) + "Hz";
+                         });
 
 TEST(MixerTest, SumsBeyondSixteenBitsClip) {
   const std::vector<uint8_t> high = Pcm16({30000, -30000, 20000});
