@@ -6,6 +6,7 @@
 #include "common/Utf.h"
 #include "sdl/Video.h"
 #include "testing/Resets.h"
+#include "user32/SignalWatch.h"
 #include "user32/WindowRecords.h"
 
 namespace host {
@@ -57,8 +58,21 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
   }
   if (host::RealDisplay()) {
     host::Window* owner = host::FindWindowRecord(hWnd);
-    SDL_ShowSimpleMessageBox(host::SdlFlags(uType), caption8.c_str(), text8.c_str(),
-                             owner ? owner->sdl : nullptr);
+    // The only button is the default of both Return and Escape, as in a Windows box.
+    SDL_MessageBoxButtonData ok = {};
+    ok.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    ok.buttonid = IDOK;
+    ok.text = "OK";
+    SDL_MessageBoxData box = {};
+    box.flags = host::SdlFlags(uType);
+    box.window = owner ? owner->sdl : nullptr;
+    box.title = caption8.c_str();
+    box.message = text8.c_str();
+    box.numbuttons = 1;
+    box.buttons = &ok;
+    int button = IDOK;
+    // Ctrl+C or a termination request ends the box, as it ends a program waiting on one.
+    host::RunUntilSignalled([&] { SDL_ShowMessageBox(&box, &button); });
   }
   return IDOK;
 }
