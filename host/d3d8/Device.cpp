@@ -10,6 +10,7 @@
 
 #include "d3d8/Direct3D.h"
 #include "d3d8/Gl.h"
+#include "sdl/FramePacer.h"
 #include "user32/WindowRecords.h"
 
 namespace host::d3d8 {
@@ -213,6 +214,8 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
   MakeCurrent();
   StretchToWindow(window);
   SDL_GL_SwapWindow(window);
+  // The presentation interval holds even where no display refresh holds the swap.
+  if (SwapInterval(params_)) host::PaceSwap(window);
   return D3D_OK;
 }
 

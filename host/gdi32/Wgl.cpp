@@ -13,6 +13,7 @@
 #include <host_test.h>
 #include <windows.h>
 
+#include "sdl/FramePacer.h"
 #include "user32/WindowRecords.h"
 
 namespace host {
@@ -149,6 +150,8 @@ BOOL SwapBuffers(HDC hdc) {
   SDL_Window* window = hWnd ? host::SdlWindowOf(hWnd) : nullptr;
   if (!window || !host::CurrentContext() || SDL_GL_GetCurrentWindow() != window) return FALSE;
   SDL_GL_SwapWindow(window);
+  // A WGL swap waits for the refresh unless the program turns that off, which this one never does.
+  host::PaceSwap(window);
   return TRUE;
 }
 

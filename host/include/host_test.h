@@ -124,6 +124,16 @@ std::vector<BYTE> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* heig
 
 }  // namespace host::test
 
+// ---- frame pacing ----------------------------------------------------------------------------
+namespace host::test {
+
+// Present (with vertical sync asked for) and SwapBuffers hold each frame to the display's
+// refresh when the swap itself does not wait for one, as under the offscreen driver. Test
+// programs turn that off for all their tests (the test main does); Reset leaves it as it is.
+void SetFramePacing(bool pace);
+
+}  // namespace host::test
+
 // ---- WGL pixel formats -------------------------------------------------------------------------
 namespace host::test {
 

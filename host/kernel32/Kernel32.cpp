@@ -44,6 +44,19 @@ void SetSleep(std::function<void(DWORD)> sleeper) { g_sleepHook = std::move(slee
 
 bool ClockIsInjected() { return g_tickHook != nullptr || g_counterHook != nullptr; }
 
+void SleepNanoseconds(int64_t nanoseconds) {
+  if (nanoseconds <= 0) return;
+  if (g_sleepHook) {
+    g_sleepHook((DWORD)((nanoseconds + 500000) / 1000000));
+    return;
+  }
+  timespec left;
+  left.tv_sec = (time_t)(nanoseconds / 1000000000);
+  left.tv_nsec = (long)(nanoseconds % 1000000000);
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
 void ResetClockHooks() {
   g_counterHook = nullptr;
   g_tickHook = nullptr;

@@ -1,9 +1,12 @@
-// main() of every test program: tests run headless unless the caller chose otherwise.
+// main() of every test program: tests run headless unless the caller chose otherwise, and
+// frames are never held to a display refresh.
 #include <dlfcn.h>
 
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+
+#include <host_test.h>
 
 namespace {
 
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   PinGraphicsDriver();
+  host::test::SetFramePacing(false);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
