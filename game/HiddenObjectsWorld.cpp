@@ -31,3 +31,6 @@ HRESULT CHiddenObjectsWorld::OnPointerCancel() { return K_FAIL; }
 HRESULT CHiddenObjectsWorld::OnPointerUp(float, float, int) { return K_FAIL; }
 HRESULT CHiddenObjectsWorld::OnPinch() { return K_FAIL; }
 HRESULT CHiddenObjectsWorld::OnZoomStep(float) { return K_FAIL; }
+
+// Scores are sent by the web-score object, which comes with the score service.
+bool CHiddenObjectsWorld::HasScoresToUpload() { return false; }

@@ -18,4 +18,7 @@ class CHiddenObjectsWorld : public CManagedWorld {
   HRESULT OnPointerUp(float x, float y, int id) override;
   HRESULT OnPinch() override;
   HRESULT OnZoomStep(float step) override;
+
+  // A finished game whose time the score service has not had yet: the menu offers the upload.
+  virtual bool HasScoresToUpload();
 };
