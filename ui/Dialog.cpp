@@ -146,7 +146,7 @@ void CDialog::Render() {
 HRESULT CDialog::Read(CStream* pStream) {
   float scale = 0.0f;
   WORD sound = 0;
-  if (!pStream || !pStream->Read(&scale, sizeof scale, 1) || !pStream->Read(&sound, sizeof sound, 1)) return K_FAIL;
+  if (!pStream || !ReadValue(pStream, &scale) || !ReadValue(pStream, &sound)) return K_FAIL;
   m_fScale = scale;
   m_nClickSound = sound;
   return K_OK;

@@ -14,6 +14,7 @@
 #include "GlyphFixtures.h"
 #include "ImageWriters.h"
 #include "LabelsFileWriter.h"
+#include "MenuDialogFileWriter.h"
 #include "ModelWriters.h"
 #include "PackerWriter.h"
 #include "RawWriter.h"
@@ -478,6 +479,29 @@ void PopupTexts() {
   Seed("popup_text_fuzzer", "long.bin", PopupInput(6, 2, std::u16string(5000, u'w') + u"#" + std::u16string(300, u'%')));
 }
 
+// The body after the header; the first byte names the page whose texts are read, the second
+// an item whose text is read besides.
+void MenuDialog() {
+  auto page = [](int id, int item = 5) { return std::string(1, (char)id) + std::string(1, (char)item); };
+  MenuDialogFileSpec plain;
+  Seed("menu_dialog_fuzzer", "main.bin", page(0) + MenuDialogBody(plain));
+  MenuDialogFileSpec sound;
+  sound.scale = 24.0f;
+  sound.clickSound = 1;
+  sound.stringIds = {0, 1, 2};
+  Seed("menu_dialog_fuzzer", "click-sound.bin", page(14) + MenuDialogBody(sound));
+  Seed("menu_dialog_fuzzer", "profiles.bin", page(6) + MenuDialogBody(sound));
+  // Ids before, within and past the strings table.
+  MenuDialogFileSpec odd;
+  odd.clickSound = 0xFFFE;
+  odd.stringIds = {-1, 2, 3, 0x7FFFFFFF, -2147483647 - 1, 1};
+  odd.stringIds.resize(101, 2);
+  Seed("menu_dialog_fuzzer", "odd-ids.bin", page(16, 3) + MenuDialogBody(odd));
+  const std::string body = MenuDialogBody(plain);
+  Seed("menu_dialog_fuzzer", "cut-ids.bin", page(2) + Cut(body, body.size() - 1));
+  Seed("menu_dialog_fuzzer", "cut-sound.bin", page(2) + Cut(body, 5));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -499,6 +523,7 @@ int main(int argc, char** argv) {
   ScreenDefinitions();
   TimerAndLabels();
   PopupTexts();
+  MenuDialog();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }

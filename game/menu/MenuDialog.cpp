@@ -94,8 +94,9 @@ HRESULT CMenuDialog::Read(CStream* pStream) {
   const WORD sound = m_nClickSound;
   if (CDialog::Read(pStream) != K_OK) return K_FAIL;
   int32_t ids[MENU_ITEM_COUNT];
-  int* table = nullptr;
-  if (pStream->Read(ids, sizeof ids[0], MENU_ITEM_COUNT)) table = new (std::nothrow) int[MENU_ITEM_COUNT];
+  bool whole = true;
+  for (int i = 0; i < MENU_ITEM_COUNT && whole; ++i) whole = ReadValue(pStream, &ids[i]);
+  int* table = whole ? new (std::nothrow) int[MENU_ITEM_COUNT] : nullptr;
   if (!table) {
     m_fScale = scale;
     m_nClickSound = sound;

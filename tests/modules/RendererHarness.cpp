@@ -16,7 +16,7 @@ LRESULT CALLBACK HarnessProcedure(HWND hWnd, UINT message, WPARAM wParam, LPARAM
 
 // What the world's load leaves in the shared record before the renderer loads.
 void PrepareRecord(RendererWindow& rw, int width, int height) {
-  SharedInfos* si = rw.world.m_pSharedInfos;
+  SharedInfos* si = rw.World().m_pSharedInfos;
   si->m_p3DMath = &rw.math;
   si->m_wVirtualWidth = si->m_wRealWidth = (WORD)width;
   si->m_wVirtualHeight = si->m_wRealHeight = (WORD)height;
@@ -42,7 +42,7 @@ void PrepareRecord(RendererWindow& rw, int width, int height) {
 // The steps the world runs after the renderer's Load.
 bool FinishLoad(RendererWindow& rw) {
   C3DEngine* engine = rw.engine;
-  SharedInfos* si = rw.world.m_pSharedInfos;
+  SharedInfos* si = rw.World().m_pSharedInfos;
   if (engine->FogingInit() < 0 || engine->PointSpriteInit() < 0 || engine->LightingInit(0xFFFFFFFF) < 0)
     return false;
   C3DView* view = engine->m_pView;
@@ -72,7 +72,7 @@ bool OpenRenderer(RendererWindow& rw, RendererKind kind, int width, int height) 
   rw.hWnd = MakeRendererWindow(width, height);
   if (!rw.hWnd) return false;
   PrepareRecord(rw, width, height);
-  SharedInfos* si = rw.world.m_pSharedInfos;
+  SharedInfos* si = rw.World().m_pSharedInfos;
   if (kind == RendererKind::GL) {
     si->m_selectedRenderer.pDescriptor = &g_aRendererModules[4];
     rw.engine = NewRendererGL(si);
@@ -80,7 +80,7 @@ bool OpenRenderer(RendererWindow& rw, RendererKind kind, int width, int height) 
     si->m_selectedRenderer.pDescriptor = &g_aRendererModules[2];
     rw.engine = new C3DEngineDX81(si);
   }
-  rw.world.Set3DEngine(rw.engine);
+  rw.World().Set3DEngine(rw.engine);
   if (rw.engine->Load(rw.hWnd) < 0 || !FinishLoad(rw)) {
     CloseRenderer(rw);
     return false;
@@ -94,14 +94,14 @@ void CloseRenderer(RendererWindow& rw) {
     delete rw.engine;
   }
   rw.engine = nullptr;
-  rw.world.Set3DEngine(nullptr);
+  rw.World().Set3DEngine(nullptr);
   if (rw.hWnd) DestroyWindow(rw.hWnd);
   rw.hWnd = nullptr;
 }
 
 std::vector<BYTE> ReadFrame(RendererWindow& rw, int* width, int* height) {
   if (rw.kind == RendererKind::GL) return ReadFrameGL(rw, width, height);
-  auto* infos = static_cast<DeviceInfosDX81*>(rw.world.m_pSharedInfos->m_p3DDeviceInfos);
+  auto* infos = static_cast<DeviceInfosDX81*>(rw.World().m_pSharedInfos->m_p3DDeviceInfos);
   if (!rw.engine || !infos || !infos->m_pDevice) return {};
   return host::test::ReadBackBuffer(infos->m_pDevice, width, height);
 }

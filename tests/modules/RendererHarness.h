@@ -17,6 +17,10 @@ struct RendererWindow {
   RendererKind kind = RendererKind::DX81;
   HWND hWnd = nullptr;
   CWorld world;  // its shared record is the renderer's; m_p3DEngine is the engine below
+  // A world of the test's own to open the renderer in instead (a game world with its
+  // managers); null: the world above.
+  CWorld* pWorld = nullptr;
+  CWorld& World() { return pWorld ? *pWorld : world; }
   C3DMath math;
   C3DEngine* engine = nullptr;
   int width = 0;
