@@ -22,6 +22,7 @@
 #include "StringsTable.h"
 #include "TempDir.h"
 #include "UniformFont.h"
+#include "WideStrings.h"
 #include "menu/MenuDialog.h"
 #include "mesh/3DObject.h"
 #include "render/3DEngine.h"
@@ -118,7 +119,7 @@ class MainMenuPixelTest : public testing::Test {
       packer.Add(name, Png(other, false));
     const std::string path = dir.File("menu.pak");
     ASSERT_TRUE(packer.WriteTo(path));
-    ASSERT_EQ(world.SetParameters(nullptr, nullptr, nullptr, WidePath(path).c_str(), 0, PackerLookup, nullptr), 0);
+    ASSERT_EQ(world.SetParameters(nullptr, nullptr, nullptr, WideFromBytes(path).c_str(), 0, PackerLookup, nullptr), 0);
   }
 
   CHiddenObjectsWorld world;

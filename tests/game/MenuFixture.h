@@ -24,6 +24,7 @@
 #include "StringsTable.h"
 #include "TempDir.h"
 #include "UniformFont.h"
+#include "WideStrings.h"
 #include "menu/MenuDialog.h"
 #include "net/NetworkEngine.h"
 
@@ -98,10 +99,7 @@ class MenuFixture : public RendererFixtureFor<MenuWorld> {
     ClosePackerRecord(&si->m_mainPacker);
   }
 
-  static std::u16string Number(int i) {
-    const std::string s = std::to_string(i);
-    return std::u16string(s.begin(), s.end());
-  }
+  static std::u16string Number(int i) { return WideFromBytes(std::to_string(i)); }
   void UseParams(const std::string& text) {
     paramsText = text;
     params.reset(new CParamsFromAddress(reinterpret_cast<const BYTE*>(paramsText.data()), (DWORD)paramsText.size()));
@@ -114,7 +112,7 @@ class MenuFixture : public RendererFixtureFor<MenuWorld> {
     ClosePackerRecord(&si->m_mainPacker);
     const std::string path = dir.File("menu.pak");
     ASSERT_TRUE(packer.WriteTo(path));
-    ASSERT_EQ(world.SetParameters(nullptr, nullptr, nullptr, WidePath(path).c_str(), 0, PackerLookup, nullptr), 0);
+    ASSERT_EQ(world.SetParameters(nullptr, nullptr, nullptr, WideFromBytes(path).c_str(), 0, PackerLookup, nullptr), 0);
     // The parameters call stores the params given too.
     si->m_pGameParams = params.get();
   }

@@ -15,6 +15,7 @@
 #include "RawWriter.h"
 #include "SoundsManager.h"
 #include "TextTableWriter.h"
+#include "WideStrings.h"
 
 namespace {
 
@@ -364,7 +365,7 @@ class ClickSoundTest : public DialogFixture {
     packer.Add("strings/_sounds.ascii.ucs2.raw", table);
     OpenPacker(packer);
     const std::string data = dir.Path() + "/";
-    StrCopyW(si->m_szDataPath, MAX_PATH, std::u16string(data.begin(), data.end()).c_str());
+    StrCopyW(si->m_szDataPath, MAX_PATH, WideFromBytes(data).c_str());
     dir.Write("click.wav", "RIFF");
     dir.Write("other.wav", "RIFF");
     world.m_pSoundsManager = new CSoundsManager(si);
