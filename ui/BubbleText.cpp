@@ -22,21 +22,10 @@ const DWORD kArrowRenderFlags = OBJECT_QUAD_RENDER_FLAGS & ~OBJECT_RENDER_MATERI
 const DWORD kTextureFlags = 1;
 const DWORD kTextureFlags2 = 0x52;
 
-struct PartKey {
-  const WCHAR* szKey;
-  const WCHAR* szDefault;
-};
-
-const PartKey kPartKeys[eNinePartCount] = {
-    {u"DLG_UPPER_LEFT_TEXTURE_FILE_NAME", u"bubble_up_left.png"},
-    {u"DLG_UPPER_TEXTURE_FILE_NAME", u"bubble_up.png"},
-    {u"DLG_UPPER_RIGHT_TEXTURE_FILE_NAME", u"bubble_up_right.png"},
-    {u"DLG_LEFT_TEXTURE_FILE_NAME", u"bubble_left.png"},
-    {u"DLG_BODY_TEXTURE_FILE_NAME", u"bubble_body.png"},
-    {u"DLG_RIGHT_TEXTURE_FILE_NAME", u"bubble_right.png"},
-    {u"DLG_LOWER_LEFT_TEXTURE_FILE_NAME", u"bubble_bottom_left.png"},
-    {u"DLG_LOWER_TEXTURE_FILE_NAME", u"bubble_bottom.png"},
-    {u"DLG_LOWER_RIGHT_TEXTURE_FILE_NAME", u"bubble_bottom_right.png"},
+const WCHAR* const kPartDefaults[eNinePartCount] = {
+    u"bubble_up_left.png",     u"bubble_up.png",     u"bubble_up_right.png",
+    u"bubble_left.png",        u"bubble_body.png",   u"bubble_right.png",
+    u"bubble_bottom_left.png", u"bubble_bottom.png", u"bubble_bottom_right.png",
 };
 
 float ReadFloat(CParams* params, const WCHAR* key, float fDefault) {
@@ -79,25 +68,10 @@ HRESULT CBubbleText::Load() {
 }
 
 HRESULT CBubbleText::LoadFrame() {
-  C3DEngine* engine = m_pSharedInfos->m_p3DEngine;
-  if (!engine) return K_FAIL;
-  const DWORD road = ResourceRoad(m_pSharedInfos);
-  C3DTexture* textures[eNinePartCount] = {};
-  HRESULT hr = K_OK;
-  for (int part = 0; part < eNinePartCount && hr == K_OK; ++part) {
-    textures[part] = AutoLoadTextureFromParamEx(road, kTextureFlags, kTextureFlags2, kSection, kPartKeys[part].szKey,
-                                                kPartKeys[part].szDefault, m_pSharedInfos->m_pGameParams,
-                                                m_pSharedInfos);
-    if (!textures[part]) hr = K_FAIL;
-  }
-  if (hr == K_OK) {
-    m_pBubbleFrame = new (std::nothrow) CNinePartFrame(m_pSharedInfos);
-    hr = m_pBubbleFrame ? m_pBubbleFrame->Create(textures) : K_FAIL;
-  }
-  // The frame's groups hold their own references now.
-  for (C3DTexture* texture : textures)
-    if (texture) engine->ReleaseTexture(texture);
-  return hr;
+  m_pBubbleFrame = new (std::nothrow) CNinePartFrame(m_pSharedInfos);
+  return m_pBubbleFrame ? m_pBubbleFrame->CreateFromParams(ResourceRoad(m_pSharedInfos), kSection, kPartDefaults,
+                                                           m_pSharedInfos->m_pGameParams)
+                        : K_FAIL;
 }
 
 HRESULT CBubbleText::LoadArrow() {

@@ -5,6 +5,7 @@
 #include "ResultCodes.h"
 #include "Screen.h"
 #include "SharedInfos.h"
+#include "load/AutoLoad.h"
 #include "math/3DMath.h"
 #include "mesh/3DObject.h"
 #include "mesh/3DObjectIndex.h"
@@ -17,6 +18,14 @@ const int kQuadVertices = 4;
 
 // Whole units, halves rounded down: ceil(v - 0.5).
 float Snap(float v) { return std::ceil(v - 0.5f); }
+
+const WCHAR* const kPartKeys[eNinePartCount] = {
+    u"DLG_UPPER_LEFT_TEXTURE_FILE_NAME",  u"DLG_UPPER_TEXTURE_FILE_NAME", u"DLG_UPPER_RIGHT_TEXTURE_FILE_NAME",
+    u"DLG_LEFT_TEXTURE_FILE_NAME",        u"DLG_BODY_TEXTURE_FILE_NAME",  u"DLG_RIGHT_TEXTURE_FILE_NAME",
+    u"DLG_LOWER_LEFT_TEXTURE_FILE_NAME",  u"DLG_LOWER_TEXTURE_FILE_NAME", u"DLG_LOWER_RIGHT_TEXTURE_FILE_NAME",
+};
+const DWORD kPartTextureFlags = 1;
+const DWORD kPartTextureFlags2 = 0x52;
 
 }  // namespace
 
@@ -78,6 +87,24 @@ HRESULT CNinePartFrame::Create(C3DTexture* const* ppTextures) {
   }
   m_pFrameObject->Unlock(true);
   return K_OK;
+}
+
+HRESULT CNinePartFrame::CreateFromParams(DWORD dwRoad, const WCHAR* szSection, const WCHAR* const* ppszDefaults,
+                                         CParams* pParams) {
+  C3DEngine* engine = m_pSharedInfos->m_p3DEngine;
+  if (!engine) return K_FAIL;
+  C3DTexture* textures[eNinePartCount] = {};
+  HRESULT hr = K_OK;
+  for (int part = 0; part < eNinePartCount && hr == K_OK; ++part) {
+    textures[part] = AutoLoadTextureFromParamEx(dwRoad, kPartTextureFlags, kPartTextureFlags2, szSection,
+                                                kPartKeys[part], ppszDefaults[part], pParams, m_pSharedInfos);
+    if (!textures[part]) hr = K_FAIL;
+  }
+  if (hr == K_OK) hr = Create(textures);
+  // The groups hold their own references now.
+  for (C3DTexture* texture : textures)
+    if (texture) engine->ReleaseTexture(texture);
+  return hr;
 }
 
 void CNinePartFrame::PlaceQuad(int iPart, float x0, float y0, float x1, float y1, float u, float v, DWORD dwColor) {

@@ -9,6 +9,7 @@
 
 class C3DObject;
 class C3DTexture;
+class CParams;
 
 // The parts, which are also the groups of the frame's mesh and the order of its textures.
 enum NinePart {
@@ -52,6 +53,12 @@ class CNinePartFrame : public C3DTransform {
   // The mesh of nine quads, texture i on group i; each group holds its own reference.
   // 0x80000001 when the renderer gives no mesh.
   virtual HRESULT Create(C3DTexture* const* ppTextures);
+
+  // Create over the nine textures that a section's part keys name (DLG_UPPER_LEFT_TEXTURE_FILE_NAME
+  // and the others, defaults in part order), loaded by that road with flags 1 and 0x52: each
+  // owner of a frame reads the same keys from its own section. 0x80000001 at the first texture
+  // that does not load.
+  HRESULT CreateFromParams(DWORD dwRoad, const WCHAR* szSection, const WCHAR* const* ppszDefaults, CParams* pParams);
 
   // Lays the parts out for a frame of that size around the centre, edges snapped to whole
   // units; a frame too small for its borders loses its middle row or column and grows to

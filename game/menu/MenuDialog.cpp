@@ -32,16 +32,10 @@ struct TextureKey {
   const WCHAR* szDefault;
 };
 
-const TextureKey kFrameKeys[eNinePartCount] = {
-    {0, u"DLG_UPPER_LEFT_TEXTURE_FILE_NAME", u"dlg_up_left.png"},
-    {0, u"DLG_UPPER_TEXTURE_FILE_NAME", u"dlg_up.png"},
-    {0, u"DLG_UPPER_RIGHT_TEXTURE_FILE_NAME", u"dlg_up_right.png"},
-    {0, u"DLG_LEFT_TEXTURE_FILE_NAME", u"dlg_left.png"},
-    {0, u"DLG_BODY_TEXTURE_FILE_NAME", u"dlg_body.png"},
-    {0, u"DLG_RIGHT_TEXTURE_FILE_NAME", u"dlg_right.png"},
-    {0, u"DLG_LOWER_LEFT_TEXTURE_FILE_NAME", u"dlg_bottom_left.png"},
-    {0, u"DLG_LOWER_TEXTURE_FILE_NAME", u"dlg_bottom.png"},
-    {0, u"DLG_LOWER_RIGHT_TEXTURE_FILE_NAME", u"dlg_bottom_right.png"},
+const WCHAR* const kFrameDefaults[eNinePartCount] = {
+    u"dlg_up_left.png",     u"dlg_up.png",     u"dlg_up_right.png",
+    u"dlg_left.png",        u"dlg_body.png",   u"dlg_right.png",
+    u"dlg_bottom_left.png", u"dlg_bottom.png", u"dlg_bottom_right.png",
 };
 
 // Always from the packer, in this order.
@@ -137,27 +131,15 @@ void CMenuDialog::ReadConfiguration() {
 }
 
 HRESULT CMenuDialog::LoadFrames() {
-  C3DEngine* engine = m_pSharedInfos->m_p3DEngine;
   CManagedWorld* world = ManagedWorld();
-  if (!engine) return K_FAIL;
   const DWORD road = world ? world->ResourceMode() : (DWORD)eLoadTextureFromPacker;
-  C3DTexture* textures[eNinePartCount] = {};
-  HRESULT hr = K_OK;
-  for (int part = 0; part < eNinePartCount && hr == K_OK; ++part) {
-    textures[part] = AutoLoadTextureFromParamEx(road, kTextureFlags, kTextureFlags2, kSection, kFrameKeys[part].szKey,
-                                                kFrameKeys[part].szDefault, m_pSharedInfos->m_pGameParams,
-                                                m_pSharedInfos);
-    if (!textures[part]) hr = K_FAIL;
-  }
+  // Both frames show the same nine shared textures.
   for (CNinePartFrame** frame : {&m_pTextFrame, &m_pButtonFrame}) {
-    if (hr != K_OK) break;
     *frame = new (std::nothrow) CNinePartFrame(m_pSharedInfos);
-    hr = *frame ? (*frame)->Create(textures) : K_FAIL;
+    if (!*frame || (*frame)->CreateFromParams(road, kSection, kFrameDefaults, m_pSharedInfos->m_pGameParams) != K_OK)
+      return K_FAIL;
   }
-  // The frames' groups hold their own references now.
-  for (C3DTexture* texture : textures)
-    if (texture) engine->ReleaseTexture(texture);
-  return hr;
+  return K_OK;
 }
 
 HRESULT CMenuDialog::LoadMenuTextures() {

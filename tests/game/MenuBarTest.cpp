@@ -5,10 +5,10 @@
 #include <host_test.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "MenuFixture.h"
 #include "Modules.h"
 #include "Strings.h"
@@ -144,12 +144,7 @@ TEST_P(BarFlagsTest, Shows) {
   EXPECT_EQ(Shown(), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, BarFlagsTest, testing::ValuesIn(kFlags),
-                         [](const testing::TestParamInfo<FlagsCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) name += std::isalnum((unsigned char)*p) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Flags, BarFlagsTest, testing::ValuesIn(kFlags), NameOfCase());
 
 TEST_F(MenuBarTest, ClicksOnShownButtonsAndThirtyForNone) {
   LoadMenu();

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "MenuFixture.h"
 #include "NinePartFrame.h"
 #include "PrintTextCallback.h"
@@ -133,11 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Textures, MenuMissingTextureTest,
                                          "textures/buttons.profiles.png", "textures/buttons.modes.png",
                                          "textures/buttons.langs.png", "textures.Desktop/logo.windows.128x128.png",
                                          "textures/buttons.social.png"),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           std::string name;
-                           for (char c : info.param) name += std::isalnum((unsigned char)c) ? c : '_';
-                           return name;
-                         });
+                         [](const testing::TestParamInfo<std::string>& info) { return CaseName(info.param); });
 
 struct Corner {
   float x, y, u, v;

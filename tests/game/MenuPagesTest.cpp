@@ -2,11 +2,11 @@
 // icons and navigation buttons; their texts; and the picture each icon shows.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include "CaseNames.h"
 #include "FakeAudio.h"
 #include "MenuFixture.h"
 #include "BrightnessManager.h"
@@ -162,12 +162,7 @@ TEST_P(MenuPagesTest, RowsStatesIconsAndNavigation) {
   EXPECT_EQ(nav, c.nav);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, MenuPagesTest, testing::ValuesIn(kPages),
-                         [](const testing::TestParamInfo<PageCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) name += std::isalnum((unsigned char)*p) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Pages, MenuPagesTest, testing::ValuesIn(kPages), NameOfCase());
 
 using MenuTextsTest = MenuFixture;
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "DialogFixture.h"
 #include "FakeAudio.h"
 #include "KeyCodes.h"
@@ -81,12 +81,7 @@ TEST_P(NavButtonTest, KeysAndClicks) {
   EXPECT_EQ(dialog->GetClickedNavButton(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Row, NavButtonTest, testing::ValuesIn(kNavCases),
-                         [](const testing::TestParamInfo<NavCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) name += std::isalnum((unsigned char)*p) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Row, NavButtonTest, testing::ValuesIn(kNavCases), NameOfCase());
 
 TEST_F(DialogInputTest, HiddenNavigationButtonsAreNeverClickedAndShowSingly) {
   dialog->UpdateNavButtons();
@@ -212,12 +207,7 @@ TEST_P(EntryCharTest, Table) {
   EXPECT_EQ(Text(dialog->m_pEntryNode), std::u16string(c.entry) + u"_");
 }
 
-INSTANTIATE_TEST_SUITE_P(Row, EntryCharTest, testing::ValuesIn(kEntryCases),
-                         [](const testing::TestParamInfo<EntryCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) name += std::isalnum((unsigned char)*p) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Row, EntryCharTest, testing::ValuesIn(kEntryCases), NameOfCase());
 
 TEST_F(DialogInputTest, APageWithoutAnEntryTakesNoCharacter) {
   dialog->items = {Row(0, MENU_ITEM_BUTTON)};
@@ -294,12 +284,7 @@ TEST_P(FillWidestCharTest, Table) {
   EXPECT_EQ(out[(size_t)c.outSize], u'#');
 }
 
-INSTANTIATE_TEST_SUITE_P(Row, FillWidestCharTest, testing::ValuesIn(kFillCases),
-                         [](const testing::TestParamInfo<FillCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) name += std::isalnum((unsigned char)*p) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Row, FillWidestCharTest, testing::ValuesIn(kFillCases), NameOfCase());
 
 TEST_F(DialogInputTest, FillWidestCharWithoutAFontTakesTheFirstCharacter) {
   CKestrinFont* font = world.m_pFont;

@@ -3,11 +3,11 @@
 // hit rectangles, their icons, shadows, slider segments and colours.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "DialogFixture.h"
 #include "render/3DEngine.h"
 
@@ -139,13 +139,7 @@ TEST_P(DialogLayoutTest, FramesPlacesAndHitRectangles) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, DialogLayoutTest, testing::ValuesIn(kLayouts),
-                         [](const testing::TestParamInfo<LayoutCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
-                             name += std::isalnum((unsigned char)*p) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Pages, DialogLayoutTest, testing::ValuesIn(kLayouts), NameOfCase());
 
 using DialogPageTest = DialogFixture;
 
