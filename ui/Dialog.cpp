@@ -9,7 +9,6 @@
 #include "NinePartFrame.h"
 #include "Params.h"
 #include "ResultCodes.h"
-#include "Screen.h"
 #include "SharedInfos.h"
 #include "SoundsManager.h"
 #include "Stream.h"
@@ -25,8 +24,6 @@
 namespace {
 
 const WCHAR kSection[] = u"MENU_DIALOG";
-const DWORD kTextureFlags = 1;
-const DWORD kTextureFlags2 = 0x52;
 const int kQuadVertices = 4;
 // Segments of a slider; segment 0 always shows, 1 to 10 light up with the value.
 const int kSliderSegments = 11;
@@ -87,7 +84,7 @@ HRESULT CDialog::Load() {
     m_pSliderQuad->SetTexture(nullptr, 0);
     engine->ReleaseObject(m_pSliderQuad);
   }
-  m_pSliderQuad = engine->CreateObject(SCREEN_OBJECT_CREATE_FLAGS, SCREEN_DISPLAY_RENDER_FLAGS);
+  m_pSliderQuad = engine->CreateObject(OBJECT_QUAD_CREATE_FLAGS, OBJECT_QUAD_RENDER_FLAGS);
   if (!m_pSliderQuad || m_pSliderQuad->Create(1, kQuadVertices, kQuadVertices) != K_OK ||
       m_pSliderQuad->Lock() != K_OK)
     return K_FAIL;
@@ -101,7 +98,7 @@ HRESULT CDialog::Load() {
   m_pSliderQuad->Unlock(true);
   CManagedWorld* world = ManagedWorld();
   const DWORD road = world ? world->ResourceMode() : (DWORD)eLoadTextureFromPacker;
-  return AutoLoad3DObjectTextureFromParam(road, m_pSliderQuad, kTextureFlags, kTextureFlags2, 0, kSection,
+  return AutoLoad3DObjectTextureFromParam(road, m_pSliderQuad, DIALOG_TEXTURE_FLAGS, DIALOG_TEXTURE_FLAGS2, 0, kSection,
                                           u"BUTTONS_SLIDER_TEXTURE_FILE_NAME", u"buttons.slider.png",
                                           m_pSharedInfos->m_pGameParams, m_pSharedInfos) < 0
              ? K_FAIL
@@ -180,7 +177,7 @@ WORD CDialog::GetItemLineCount(const MenuItem*) { return 1; }
 HRESULT CDialog::CreateItems(int nMaxShapes) {
   C3DEngine* engine = m_pSharedInfos->m_p3DEngine;
   if (!engine || nMaxShapes <= 0 || m_pItemQuads || m_pNavButtons) return K_FAIL;
-  m_pItemQuads = engine->CreateObject(SCREEN_OBJECT_CREATE_FLAGS, SCREEN_DISPLAY_RENDER_FLAGS);
+  m_pItemQuads = engine->CreateObject(OBJECT_QUAD_CREATE_FLAGS, OBJECT_QUAD_RENDER_FLAGS);
   const int vertices = nMaxShapes * kQuadVertices;
   if (!m_pItemQuads || m_pItemQuads->Create(nMaxShapes, vertices, vertices) != K_OK || m_pItemQuads->Lock() != K_OK)
     return K_FAIL;

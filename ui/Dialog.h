@@ -9,6 +9,7 @@
 
 #include "MathTypes.h"
 #include "ScreenElement.h"
+#include "render/3DTexture.h"
 #include "scene/3DContainer.h"
 
 class C3DObject;
@@ -47,6 +48,10 @@ class CStream;
 #define NAV_BUTTON_COUNT 4
 // GetClickedNavButton when no navigation button was clicked.
 #define NAV_NONE 4
+
+// The menu's pictures: shared, filtered and blended.
+#define DIALOG_TEXTURE_FLAGS TEXTURE_SHAREABLE
+#define DIALOG_TEXTURE_FLAGS2 (TEXTURE2_MIN_LINEAR | TEXTURE2_MAG_LINEAR | TEXTURE2_ALPHA_BLEND)
 
 // The click sound index that means none.
 #define DIALOG_NO_SOUND 0xFFFF

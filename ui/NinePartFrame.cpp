@@ -24,8 +24,8 @@ const WCHAR* const kPartKeys[eNinePartCount] = {
     u"DLG_LEFT_TEXTURE_FILE_NAME",        u"DLG_BODY_TEXTURE_FILE_NAME",  u"DLG_RIGHT_TEXTURE_FILE_NAME",
     u"DLG_LOWER_LEFT_TEXTURE_FILE_NAME",  u"DLG_LOWER_TEXTURE_FILE_NAME", u"DLG_LOWER_RIGHT_TEXTURE_FILE_NAME",
 };
-const DWORD kPartTextureFlags = 1;
-const DWORD kPartTextureFlags2 = 0x52;
+const DWORD kPartTextureFlags = TEXTURE_SHAREABLE;
+const DWORD kPartTextureFlags2 = TEXTURE2_MIN_LINEAR | TEXTURE2_MAG_LINEAR | TEXTURE2_ALPHA_BLEND;
 
 }  // namespace
 

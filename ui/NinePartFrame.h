@@ -55,7 +55,7 @@ class CNinePartFrame : public C3DTransform {
   virtual HRESULT Create(C3DTexture* const* ppTextures);
 
   // Create over the nine textures that a section's part keys name (DLG_UPPER_LEFT_TEXTURE_FILE_NAME
-  // and the others, defaults in part order), loaded by that road with flags 1 and 0x52: each
+  // and the others, defaults in part order), loaded by that road, shared, filtered and blended: each
   // owner of a frame reads the same keys from its own section. 0x80000001 at the first texture
   // that does not load.
   HRESULT CreateFromParams(DWORD dwRoad, const WCHAR* szSection, const WCHAR* const* ppszDefaults, CParams* pParams);

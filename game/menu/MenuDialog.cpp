@@ -23,8 +23,6 @@ namespace {
 const WCHAR kSection[] = u"MENU_DIALOG";
 const WCHAR kCreditsSection[] = u"LOGOS_CREDITS";
 const WCHAR kMoreGamesSection[] = u"MORE_GAMES";
-const DWORD kTextureFlags = 1;
-const DWORD kTextureFlags2 = 0x52;
 
 struct TextureKey {
   int nSlot;
@@ -145,7 +143,7 @@ HRESULT CMenuDialog::LoadFrames() {
 HRESULT CMenuDialog::LoadMenuTextures() {
   for (const TextureKey& key : kMenuTextureKeys) {
     m_apTextures[key.nSlot] =
-        AutoLoadTextureFromParamEx(eLoadTextureFromPacker, kTextureFlags, kTextureFlags2, kSection, key.szKey,
+        AutoLoadTextureFromParamEx(eLoadTextureFromPacker, DIALOG_TEXTURE_FLAGS, DIALOG_TEXTURE_FLAGS2, kSection, key.szKey,
                                    key.szDefault, m_pSharedInfos->m_pGameParams, m_pSharedInfos);
     if (!m_apTextures[key.nSlot]) return K_FAIL;
   }
@@ -165,7 +163,7 @@ HRESULT CMenuDialog::LoadPlatformLogo() {
   m_fPlatformHalfWidth = size[0] / 2.0f;
   m_fPlatformHalfHeight = size[1] / 2.0f;
   m_apTextures[eMenuTexturePlatform] =
-      AutoLoadTextureFromParamEx(eLoadTextureFromPacker, kTextureFlags, kTextureFlags2, kMoreGamesSection, key,
+      AutoLoadTextureFromParamEx(eLoadTextureFromPacker, DIALOG_TEXTURE_FLAGS, DIALOG_TEXTURE_FLAGS2, kMoreGamesSection, key,
                                  kPlatformLogoDefault, params, m_pSharedInfos);
   return m_apTextures[eMenuTexturePlatform] ? K_OK : K_FAIL;
 }
@@ -180,13 +178,13 @@ HRESULT CMenuDialog::Load() {
   if (LoadMenuTextures() != K_OK || LoadPlatformLogo() != K_OK) return K_FAIL;
   if (data && (data->m_bEnableFacebook || data->m_bEnableTwitter)) {
     m_apTextures[eMenuTextureSocial] =
-        AutoLoadTextureFromParamEx(eLoadTextureFromPacker, kTextureFlags, kTextureFlags2, kSection,
+        AutoLoadTextureFromParamEx(eLoadTextureFromPacker, DIALOG_TEXTURE_FLAGS, DIALOG_TEXTURE_FLAGS2, kSection,
                                    u"BUTTONS_SOCIAL_TEXTURE_FILE_NAME", u"buttons.social.png",
                                    m_pSharedInfos->m_pGameParams, m_pSharedInfos);
     if (!m_apTextures[eMenuTextureSocial]) return K_FAIL;
   }
   // Filled when a mini-game needs its buttons.
-  m_apTextures[eMenuTextureGames] = engine->CreateTexture(kTextureFlags, kTextureFlags2);
+  m_apTextures[eMenuTextureGames] = engine->CreateTexture(DIALOG_TEXTURE_FLAGS, DIALOG_TEXTURE_FLAGS2);
   if (!m_apTextures[eMenuTextureGames]) return K_FAIL;
   if (CreateItems(MENU_QUAD_SHAPES) != K_OK) return K_FAIL;
   FillQuadShapes();

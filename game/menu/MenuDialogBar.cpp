@@ -18,8 +18,6 @@ namespace {
 
 const WCHAR kSection[] = u"MENU_DIALOG";
 const WCHAR kCreditsSection[] = u"LOGOS_CREDITS";
-const DWORD kTextureFlags = 1;
-const DWORD kTextureFlags2 = 0x52;
 
 // The menus' own bar buttons.
 enum {
@@ -225,7 +223,7 @@ HRESULT CMenuDialog::LoadCreditsLogos() {
   if (!engine) return K_FAIL;
   for (const CreditsLogo& logo : kCreditsLogos) {
     m_apTextures[logo.nSlot] =
-        AutoLoadTextureFromParamEx(eLoadTextureFromPacker, kTextureFlags, kTextureFlags2, kCreditsSection, logo.szKey,
+        AutoLoadTextureFromParamEx(eLoadTextureFromPacker, DIALOG_TEXTURE_FLAGS, DIALOG_TEXTURE_FLAGS2, kCreditsSection, logo.szKey,
                                    logo.szDefault, m_pSharedInfos->m_pGameParams, m_pSharedInfos);
     if (!m_apTextures[logo.nSlot]) {
       ReleaseCreditsLogos();
