@@ -79,6 +79,24 @@ void FreeData(C3DObjectRawData* d) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+// The largest base + index, modulo 2^32, over count indices. Four running maxima and no early
+// exit keep the loop free of one long dependency chain.
+DWORD LargestVertexNumber(const DWORD* indices, uint64_t count, DWORD base) {
+  DWORD most[4] = {0, 0, 0, 0};
+  uint64_t k = 0;
+  for (; k + 4 <= count; k += 4)
+    for (int lane = 0; lane < 4; ++lane) {
+      const DWORD vertex = base + indices[k + lane];
+      most[lane] = vertex > most[lane] ? vertex : most[lane];
+    }
+  for (; k < count; ++k) {
+    const DWORD vertex = base + indices[k];
+    most[0] = vertex > most[0] ? vertex : most[0];
+  }
+  for (int lane = 1; lane < 4; ++lane) most[0] = most[lane] > most[0] ? most[lane] : most[0];
+  return most[0];
+}
+
 }  // namespace
 
 void DefaultModelMaterial(C3DObjectMaterial* m) {
@@ -163,12 +181,7 @@ HRESULT ValidateModel(const C3DObjectRawData* d, ModelFailure* why) {
       return K_FAIL;
     }
     // Wrapped sums are what the back ends compute, so old files with negative indices load.
-    // No early exit: the loop stays simple enough to vectorise.
-    const DWORD baseVertex = (DWORD)r.iBaseVertex, total = d->m_nVertexCount;
-    const DWORD* groupIndices = d->m_pIndices + start;
-    bool outside = false;
-    for (uint64_t k = 0; k < icount; ++k) outside |= (DWORD)(baseVertex + groupIndices[k]) >= total;
-    if (outside) {
+    if (icount && LargestVertexNumber(d->m_pIndices + start, icount, (DWORD)r.iBaseVertex) >= d->m_nVertexCount) {
       SetModelFailure(why, "index past the vertex count");
       return K_FAIL;
     }
