@@ -157,6 +157,17 @@ void Models() {
   Seed("model3dx_fuzzer", "huge-count.3dx", Write3dxBytes(huge));
   const std::string good = Write3dxBytes(Triangle(16));
   Seed("model3dx_fuzzer", "cut.3dx", Cut(good, Layout3dx16(Triangle(16)).indicesStart + 2));
+  // Larger than the file stream's read-ahead: its vertices and indices go straight through.
+  ModelFile strip = Triangle(16);
+  strip.groups[0].record[2] = strip.groups[0].record[4] = 2400;
+  strip.groups[0].record[5] = 800;
+  for (int i = 3; i < 2400; ++i) {
+    ModelVertex v;
+    v.x = (float)i;
+    strip.vertices.push_back(v);
+    strip.indices.push_back((uint32_t)i);
+  }
+  Seed("model3dx_fuzzer", "large.3dx", Write3dxBytes(strip));
 
   const std::string quad =
       "g Box\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 -2.5e1\nvt 0 0 0\nvt 1 0 0\nvt 1 1 0\nvt 0.5 0.25 0\n"
