@@ -79,22 +79,22 @@ void FreeData(C3DObjectRawData* d) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// The largest base + index, modulo 2^32, over count indices. Four running maxima and no early
-// exit keep the loop free of one long dependency chain.
+inline DWORD Larger(DWORD a, DWORD b) { return a > b ? a : b; }
+
+// The largest base + index, modulo 2^32, over count indices. Four running maxima in locals and
+// no early exit: the compiler keeps them in one vector register, with no chain through memory.
+
 DWORD LargestVertexNumber(const DWORD* indices, uint64_t count, DWORD base) {
-  DWORD most[4] = {0, 0, 0, 0};
+  DWORD m0 = 0, m1 = 0, m2 = 0, m3 = 0;
   uint64_t k = 0;
-  for (; k + 4 <= count; k += 4)
-    for (int lane = 0; lane < 4; ++lane) {
-      const DWORD vertex = base + indices[k + lane];
-      most[lane] = vertex > most[lane] ? vertex : most[lane];
-    }
-  for (; k < count; ++k) {
-    const DWORD vertex = base + indices[k];
-    most[0] = vertex > most[0] ? vertex : most[0];
+  for (; k + 4 <= count; k += 4) {
+    m0 = Larger(m0, base + indices[k]);
+    m1 = Larger(m1, base + indices[k + 1]);
+    m2 = Larger(m2, base + indices[k + 2]);
+    m3 = Larger(m3, base + indices[k + 3]);
   }
-  for (int lane = 1; lane < 4; ++lane) most[0] = most[lane] > most[0] ? most[lane] : most[0];
-  return most[0];
+  for (; k < count; ++k) m0 = Larger(m0, base + indices[k]);
+  return Larger(Larger(m0, m1), Larger(m2, m3));
 }
 
 }  // namespace
