@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "LocalCalendar.h"
 #include "ResultCodes.h"
 #include "SaveSlots.h"
 
@@ -145,16 +146,8 @@ TEST(SaveSlotRecord, TheStampIsTheLocalTimeAndUnlocksTheBonus) {
   const time_t before = time(nullptr);
   StampSaveSlotDate(&r);
   const time_t after = time(nullptr);
-  tm local;
-  memset(&local, 0, sizeof local);
-  local.tm_year = r.m_wFinishYear - 1900;
-  local.tm_mon = r.m_byFinishMonth - 1;
-  local.tm_mday = r.m_byFinishDay;
-  local.tm_hour = r.m_byFinishHour;
-  local.tm_min = r.m_byFinishMinute;
-  local.tm_sec = r.m_byFinishSecond;
-  local.tm_isdst = -1;
-  const time_t stamped = mktime(&local);
+  const time_t stamped = LocalCalendarSeconds(r.m_wFinishYear, r.m_byFinishMonth, r.m_byFinishDay, r.m_byFinishHour,
+                                              r.m_byFinishMinute, r.m_byFinishSecond);
   EXPECT_GE(stamped, before - 1);
   EXPECT_LE(stamped, after);
   EXPECT_EQ(r.m_bBonusUnlocked, 1);

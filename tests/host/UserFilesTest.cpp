@@ -14,6 +14,7 @@
 #include <host_test.h>
 #include <windows.h>
 
+#include "LocalCalendar.h"
 #include "ScopedEnvironment.h"
 #include "TempDir.h"
 
@@ -210,16 +211,7 @@ TEST(LocalTime, IsTheCalendarTimeNow) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   time_t after = time(nullptr);
-  tm local;
-  memset(&local, 0, sizeof local);
-  local.tm_year = now.wYear - 1900;
-  local.tm_mon = now.wMonth - 1;
-  local.tm_mday = now.wDay;
-  local.tm_hour = now.wHour;
-  local.tm_min = now.wMinute;
-  local.tm_sec = now.wSecond;
-  local.tm_isdst = -1;
-  time_t back = mktime(&local);
+  const time_t back = LocalCalendarSeconds(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
   EXPECT_GE(back, before - 1);
   EXPECT_LE(back, after);
   EXPECT_LT(now.wMilliseconds, 1000);
