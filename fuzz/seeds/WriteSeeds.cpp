@@ -11,6 +11,7 @@
 
 #include "BuiltinParams.h"
 #include "CharsetFixtures.h"
+#include "FuzzSupport.h"
 #include "GlyphFixtures.h"
 #include "ImageWriters.h"
 #include "HudFileWriter.h"
@@ -19,6 +20,7 @@
 #include "MenuDialogFileWriter.h"
 #include "LevelFileWriter.h"
 #include "ModelWriters.h"
+#include "OptionsFileWriter.h"
 #include "PackerWriter.h"
 #include "RawWriter.h"
 #include "ScreenDefinitionWriter.h"
@@ -547,6 +549,8 @@ void LayeredMenus() {
   Seed("layered_menu_fuzzer", "wrapping-count.bin", "\x03" + LayeredMenuBody(counted));
   counted.count = 5;
   Seed("layered_menu_fuzzer", "one-layer-more.bin", "\x03" + LayeredMenuBody(counted));
+}
+
 // The first byte chooses: 0 (mod 3) a level file after its header, 1 the sample level's state
 // stream, 2 its progress stream.
 void Levels() {
@@ -627,6 +631,40 @@ void HeadUpDisplay() {
   Seed("hud_fuzzer", "hint-file.bin", "\x02" + HudSoundFile(0x00010003).substr(header));
   Seed("hud_fuzzer", "stars-file.bin", "\x03" + HudSoundFile(0xFFFF).substr(header));
   Seed("hud_fuzzer", "stars-file-cut.bin", "\x03" + HudSoundFile(2).substr(header, 2));
+// options.sav: the newer and older forms, clamped values, damaged marks and password blocks.
+// The blocks are protected with the fuzz runs' own key, so the targets can unprotect them.
+void Options() {
+  UseFuzzUserFolder();
+  OptionsFileSpec spec;
+  spec.login = u"ada1815abcde";
+  Seed("options_fuzzer", "good.sav", OptionsFileBytes(spec));
+  OptionsFileSpec none;
+  none.password.clear();
+  Seed("options_fuzzer", "no-password.sav", OptionsFileBytes(none));
+  OptionsFileSpec older;
+  older.form = OptionsFileSpec::PasswordForm::kOlder;
+  Seed("options_fuzzer", "older.sav", OptionsFileBytes(older));
+  OptionsFileSpec odd;
+  odd.language = 99;
+  odd.saveSlot = 7;
+  odd.musicVolume = -1.0f;
+  odd.soundVolume = 3.0f;
+  Seed("options_fuzzer", "clamped.sav", OptionsFileBytes(odd));
+  const std::string good = OptionsFileBytes(spec);
+  Seed("options_fuzzer", "cut-block.sav", Cut(good, good.size() - 5));
+  Seed("options_fuzzer", "cut-name.sav", Cut(good, 100));
+  std::string badMark = good;
+  badMark[83] = 1;
+  Seed("options_fuzzer", "bad-name-mark.sav", badMark);
+  OptionsFileSpec huge;
+  huge.form = OptionsFileSpec::PasswordForm::kBlock;
+  huge.blockLength = 0xFFFFFFF0ll;
+  Seed("options_fuzzer", "huge-block.sav", OptionsFileBytes(huge));
+  OptionsFileSpec longer;
+  longer.form = OptionsFileSpec::PasswordForm::kBlock;
+  const std::u16string fifteen = u"fifteen units!!";
+  longer.block = ProtectedBlock(std::string(reinterpret_cast<const char*>(fifteen.data()), fifteen.size() * 2));
+  Seed("options_fuzzer", "long-password.sav", OptionsFileBytes(longer));
 }
 
 }  // namespace
@@ -639,6 +677,7 @@ int main(int argc, char** argv) {
   g_root = argv[1];
   Params();
   Packer();
+  Options();
   Raw();
   Tables();
   Textures();
