@@ -118,7 +118,8 @@ CHiddenObjectsWorld::CHiddenObjectsWorld()
       m_fSoundVolume(1.0f),
       m_nBrightness(0xFFFF),
       m_bLoadCompleted(0),
-      m_pPopupDialog(nullptr) {
+      m_pPopupDialog(nullptr),
+      m_bOverlayIngameText(0) {
   // Every screen reaches the game data through the shared record from its construction on.
   if (!m_pSharedInfos) return;
   GameData* data = new (std::nothrow) GameData();
@@ -177,6 +178,13 @@ HRESULT CHiddenObjectsWorld::Unload() {
   m_bLoadCompleted = 0;
   if (CManagedWorld::Unload() < 0) return K_FAIL;
   return popups;
+}
+
+void CHiddenObjectsWorld::SaveGameOnUnload() {
+  const GameData* data = Data();
+  // A world that did not finish loading never writes over the player's save.
+  if (!m_bLoadCompleted || !m_pMenuDialog || !data || data->m_nPlayMode == PLAY_MODE_NONE) return;
+  SaveProfile(data->m_nSaveSlot, data->m_nPlayMode);
 }
 
 void CHiddenObjectsWorld::ReleaseElements() {

@@ -14,9 +14,13 @@ class CLabels;
 class CMenuDialog;
 class CPopupText;
 class CTimer;
+class CGameObject;
+class CKestrinFont;
 class CStream;
+class IPopupDialog;
 struct ConstructFile;
 struct GameData;
+struct SaveSlotRecord;
 
 // Elements that other parts of the game bring; the world holds them by pointer.
 class CBorders;
@@ -64,13 +68,38 @@ class CHiddenObjectsWorld : public CManagedWorld {
   // options.sav replaced whole, or left as it was and 0x80000001.
   HRESULT SaveOptions() override;
 
+  // ---- The frame and the screens ----
+  // The update half: the focus freeze, the camera, the fades, the state's own update and the
+  // level start rule. Always 0.
+  HRESULT Frame() override;
+  // The draw half: the state's screen, then the capture and the deferred change.
+  void Render() override;
+  // At once (defer 0, or developer mode with Control held) or at the end of the render; a click
+  // in progress is forgotten either way.
+  virtual void SetState(int nState, int bDefer);
+  // The pending change, without a capture.
+  void ApplyNextState();
+  // The mini-games' objective picture.
+  virtual void ShowObjective();
+  // Open panels first, closed ones last.
+  void RenderTooltips();
+
   // ---- Pointer and keys ----
+  // The window layer, then the developer keys.
+  HRESULT OnMessage(WindowMessage* pMessage) override;
+  HRESULT SetOrientation(int orientation) override;
+  HRESULT OnAccelerometer(float x, float y) override;
   HRESULT OnPointerDown(float x, float y, int id) override;
   HRESULT OnPointerMove(float x, float y, int id) override;
   HRESULT OnPointerCancel() override;
   HRESULT OnPointerUp(float x, float y, int id) override;
+  // The desktop has no second finger: nothing calls this.
   HRESULT OnPinch() override;
+  // Two fingers: the zoom focus between them and a zoom step from the change of their distance.
+  HRESULT OnPinch(float x1, float y1, float x2, float y2);
   HRESULT OnZoomStep(float step) override;
+  // 0 when a tooltip's zone or panel took the click, else 0x80000001.
+  HRESULT OfferClickToTooltips(float x, float y);
 
   // A finished game whose time the score service has not had yet: the menu offers the upload.
   virtual bool HasScoresToUpload();
@@ -88,6 +117,63 @@ class CHiddenObjectsWorld : public CManagedWorld {
   virtual void SetLevelTextIndex(const LevelText& text);
   // True without a current level, when its zoom is not free, or when it cannot zoom in.
   virtual bool IsCameraLocked();
+
+  // ---- The game's flow ----
+  // The same level restarts at that param.
+  virtual void GoToParam(int nParam);
+  // 0x80000001 and nothing changed when the profile cannot be read.
+  virtual HRESULT OnNewGame(DWORD nMode);
+  virtual HRESULT OnContinueGame(DWORD nMode);
+  virtual HRESULT OnPlayBonus(int nLevel);
+  virtual void OpenMoreBonus();
+  virtual void RequestLanguage(int nLanguage);
+  virtual void ResumePlay();
+  virtual void OnLevelEndMenuClosed();
+  virtual void OnBackToMenu();
+  // -1 without a current level.
+  virtual int StartTutorial(int nId);
+  // A web address to open once the player confirms quitting; null opens the one kept.
+  virtual void OpenUrl(const WCHAR* szAddress);
+  virtual void Quit();
+  virtual void SetSoundVolume(float fVolume);
+  virtual void SetMusicVolume(float fVolume, bool bStart);
+  // The level start of the loading states: a resume of the current level or a fresh start.
+  void StartLevel(int nLevel);
+  CScreenLayeredMenu* LoadMenuIntro();
+  CScreenLayeredMenu* LoadMenuOutro();
+  HRESULT ChangeLanguage(int nLanguage);
+  HRESULT ReloadFontPages(DWORD dwModeFlags, CKestrinFont* pFont, DWORD dwBits, SharedInfos* pSharedInfos);
+  // The next queued text of the level or of a tooltip into the in-game popup, and the state.
+  HRESULT ShowIngameText(int nState);
+  // The selected param's waiting text into its popup.
+  HRESULT ShowWaitingText();
+  // The panels, which the panels' own code brings; until then they cannot be made.
+  virtual HRESULT CreateMoreGames(int nLanguage);
+  virtual void DestroyMoreGames();
+  virtual HRESULT CreateMoreBonus(int nLanguage);
+  virtual void DestroyMoreBonus();
+  // Time out in the timed mode: the param starts over with what it found undone.
+  virtual void OnParamFailed();
+  virtual HRESULT UseItemOnTooltip(int nObject);
+
+  // ---- Credits and legals ----
+  // A text table joined into one text, one entry a line, into a buffer of CREDITS_TEXT_SIZE.
+  HRESULT OnWhoisTextEx(const WCHAR* szName, WCHAR* pBuffer);
+  HRESULT LoadCredits(int nLanguage);
+  HRESULT Load_Legals(int nLanguage);
+  void UnloadLegals();
+  void UpdateCredits();
+  void UpdateLegals();
+  void RenderCreditsText();
+  void RenderLegalLines();
+
+  // ---- Profiles ----
+  // The profile operations of the player's save slots.
+  virtual HRESULT LoadProfileFile(DWORD nMode, int nSlot, bool bFull);
+  virtual HRESULT SaveProfileFile(DWORD nMode, int nSlot);
+  virtual HRESULT SaveProfile(int nSlot, DWORD nMode);
+  virtual HRESULT OnLoadVirginProfile(DWORD nMode, int nSlot);
+  virtual void AddPlayTime(DWORD nMode, int nSlot);
 
   // Only the open and close actions call these; an index that names no tooltip does nothing.
   void OpenTooltip(DWORD nIndex);
@@ -216,6 +302,8 @@ class CHiddenObjectsWorld : public CManagedWorld {
 
   // Set by the last step of a load: only a world that finished loading writes a profile.
   BYTE m_bLoadCompleted;
+  // What the popups ask of the menu dialog shown with them.
+  IPopupDialog* m_pPopupDialog;
 
  protected:
   // The steps of Load, in order; each logs its own line and its failure.
@@ -230,8 +318,11 @@ class CHiddenObjectsWorld : public CManagedWorld {
   void LoadMoreGamesParams();
   HRESULT LoadHudElements();
   HRESULT LoadScreenEffects();
+  HRESULT LoadMenuScene(int iMenu, CScreenLayeredMenu** ppMenu);
   HRESULT LoadMenuScenes();
   HRESULT LoadPopupTexts();
+  // The background, bubble, speakers, dialog and text callback a popup draws with.
+  void GivePopupParts(CPopupText* pPopup);
   HRESULT PrepareGame();
   void LoadTimeAttackExtras();
   void LoadProfiles();
@@ -247,6 +338,9 @@ class CHiddenObjectsWorld : public CManagedWorld {
   CStream* OpenRawData(const WCHAR* szOperation, const WCHAR* szName);
 
   // OnPrepareGame's stages.
+  void LogPrepareStage(int iStage) const;
+  // Create, then the definition from "_<family>_<index>.raw" of the raw folder.
+  HRESULT ReadObjectFile(CGameObject* pObject, const WCHAR* szFamily, DWORD nIndex);
   HRESULT MakeLevels(const ConstructFile& file);
   HRESULT MakeTooltips(const ConstructFile& file);
   HRESULT MakeLabelsAndTimer();
@@ -255,7 +349,97 @@ class CHiddenObjectsWorld : public CManagedWorld {
   virtual CLevel* NewLevel(DWORD nType, WORD wIndex);
   virtual CTooltip* NewTooltip(DWORD nType, WORD wIndex);
 
+  // The flow's helpers.
+  const WCHAR* StringOf(int iIndex) const;
+  SaveSlotRecord* CurrentRecord() const;
+  void ResumeLevel(CLevel* pLevel);
+  void StartLevelFresh(CLevel* pLevel, int nLevel);
+  void EnterLevel(CLevel* pLevel);
+  void RegisterLevelSounds(CLevel* pLevel);
+  void ResetTooltips();
+  void PlayLevelSound(WORD wSound);
+  CScreenLayeredMenu* ShowMenuScene(CScreenLayeredMenu* pMenu);
+  int PopQueuedTooltipText();
+
+  // The text screens' helpers.
+  WCHAR TextSymbol(WCHAR wChar) const;
+  WCHAR WrapBreakCharacter() const;
+  void TextFileName(WCHAR* szOut, size_t nCapacity, int nLanguage, const WCHAR* szPart) const;
+  HRESULT MakeLegalLines(const WCHAR* pText, const WORD* pOffsets, DWORD nEntries);
+  void AddCreditsInertia();
+  void ShowCloseButtonOnly();
+
+  // The state machine's helpers.
+  bool IsFadeOver() const;
+  // The frame timer ticks, so a load's time does not enter the next frame, and queued input
+  // is dropped.
+  void TickAndBlock();
+  void HostEvent(int nEvent);
+  // The menu parallax from the pointer, and the menu scene's slide target with it.
+  void ParallaxFromPointer(bool bSlideTarget);
+  void RunCommonCamera();
+  void UpdateState();
+  // A popup's frame with the nav buttons for it: still open (4) or what closed it.
+  int PopupFrame(CPopupText* pPopup);
+  virtual void UpdatePanel();
+  // The level-end menu's close button: the web-score prompts, or back to the play page.
+  void CloseLevelEndMenu();
+  void UpdatePlay();
+  void UpdateTutorial();
+  void RenderScreenshot();
+  void RenderLoadingScreen();
+  void RenderState();
+  void RenderLogo();
+  void RenderLoadMenu();
+  void RenderMainMenu();
+  // The menu dialog's result and the clicked bar button of the main menu.
+  void AnswerMainMenu(int nResult, int nBarButton);
+  void ApplyRequestedLanguage();
+  void RenderLoadPanel();
+  void RenderPanel();
+  virtual void RenderOpenPanel();
+  void RenderLoadCredits();
+  void RenderCredits();
+  void RenderLoadLegals();
+  void RenderLegals();
+  void RenderLoadMenuFromLevel();
+  void RenderPopup(CPopupText* pPopup, bool bFade, bool bLevelBackground);
+  void RenderWaitingText();
+  void RenderLevelStart();
+  void RenderPlay();
+  void RenderTimedBar();
+  // The level's queued texts, the scene's question and the first tutorial page.
+  void RenderPlayTexts(CLevel* pLevel);
+  virtual void RenderSceneQuestion(CLevel* pLevel);
+  // The capture and the deferred change, the touch marks and the darkening without focus.
+  void RenderTail();
+  void PrintOverlayLine(WCHAR* szLine, float x, float y, DWORD dwFlags, float fScale);
+  void RenderDeveloperOverlay();
+  virtual void FormatSceneOverlayLine(CLevel* pLevel, WCHAR* szOut, int nCapacity);
+
+  // The pointer's helpers.
+  // The click road of a release in play: true when something took it.
+  bool OfferClick(CLevel* pLevel, float x, float y, bool bClick);
+  virtual CTooltip* SceneHeldTooltip(CLevel* pLevel);
+  // The misclick series of the scene: a hit restarts it, misses close together end in the
+  // penalty.
+  void CountMisclick(CLevel* pLevel, bool bTaken);
+  bool CameraTakesZoom() const;
+  void OnDeveloperKey(int nKey);
+  void OnDeveloperEscape();
+  virtual void ReplayIntroSway();
+  // The current level again from the profile, saved first or not.
+  void RestartFromProfile(bool bSaveFirst);
+  void FinishWithSetTime();
+  virtual void SolveLevel(CLevel* pLevel);
+
+  // The level's closing text stands over the menu this frame.
+  BYTE m_bOverlayIngameText;
+
   // Unload's stages.
+  // The profile of a game in progress, only after a load that completed.
+  void SaveGameOnUnload();
+  void ReleaseTextScreens();
   void ReleaseElements();
   void ReleaseLevelsAndTooltips();
   void FreeLevelTimes();
@@ -263,6 +447,18 @@ class CHiddenObjectsWorld : public CManagedWorld {
 
   GameData* Data() const;
 };
+
+// The credits text's buffer, in wide characters.
+#define CREDITS_TEXT_SIZE 4096
+
+// A popup has text unless it has no current page, no next page and an empty page.
+bool PopupHasText(const CPopupText* pPopup);
+// The credits scroll brought back into [-loop, loop] by whole turns of 2 loops.
+float WrapCreditsScroll(float fScroll, float fLoop);
+
+// A release this far from its press is a click, or ends a pan; exactly 3 units is neither.
+bool IsClickRelease(float fDistance);
+bool IsPanRelease(float fDistance);
 
 // The game world behind a shared record, or null.
 CHiddenObjectsWorld* GameWorld(SharedInfos* pSharedInfos);

@@ -224,6 +224,18 @@ void CHiddenObjectsWorld::SetMusicVolume(float fVolume, bool bStart) {
   if (m_pAudioEngine && m_pMusicManager) m_pMusicManager->SetVolume(fVolume, bStart);
 }
 
+// The panels come with the panels' own code: until then they cannot be made, and their
+// screens fall back to the main menu.
+HRESULT CHiddenObjectsWorld::CreateMoreGames(int) { return K_FAIL; }
+void CHiddenObjectsWorld::DestroyMoreGames() {}
+HRESULT CHiddenObjectsWorld::CreateMoreBonus(int) { return K_FAIL; }
+
+void CHiddenObjectsWorld::DestroyMoreBonus() {
+  if (CLevel* level = CurrentLevel())
+    if (level->m_bObjectsLoaded) level->UnloadObjects();
+  m_nCurrentLevel = -1;
+}
+
 // ---- The level start ----
 
 void CHiddenObjectsWorld::StartLevel(int nLevel) {
