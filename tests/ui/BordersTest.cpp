@@ -21,7 +21,6 @@ class BordersTest : public UiFixture {
   void TearDown() override {
     borders->Unload();
     borders.reset();
-    si->m_pGameParams = nullptr;
     UiFixture::TearDown();
   }
   RecordingObject* Frame() { return static_cast<RecordingObject*>(borders->m_pBorderObject); }

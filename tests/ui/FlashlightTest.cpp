@@ -30,13 +30,7 @@ class FlashlightTest : public UiFixture {
   void TearDown() override {
     light->Unload();
     light.reset();
-    si->m_pGameParams = nullptr;
     UiFixture::TearDown();
-  }
-  void UseParams(std::initializer_list<const char*> lines) {
-    text = ParamsText(lines);
-    params.reset(new CParamsFromAddress(reinterpret_cast<const BYTE*>(text.data()), (DWORD)text.size()));
-    si->m_pGameParams = params.get();
   }
   RecordingObject* Mask() { return static_cast<RecordingObject*>(light->m_pMaskObject); }
   RecordingObject* Cover() { return static_cast<RecordingObject*>(light->m_pCoverObject); }
@@ -66,8 +60,6 @@ class FlashlightTest : public UiFixture {
   }
 
   std::unique_ptr<CFlashlight> light;
-  std::string text;
-  std::unique_ptr<CParamsFromAddress> params;
 };
 
 TEST_F(FlashlightTest, TheMaskItsHoleAndTheCover) {

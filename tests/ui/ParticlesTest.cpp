@@ -52,18 +52,12 @@ class ParticlesTest : public UiFixture {
   void TearDown() override {
     fx->Unload();
     fx.reset();
-    si->m_pGameParams = nullptr;
     UiFixture::TearDown();
   }
   void Load(DWORD kinds = kGameKinds) {
     fx->SetEnabledKinds(kinds);
     const std::vector<ParticleQuad> quads = WorldQuads();
     ASSERT_EQ(fx->Load(quads.data()), 0);
-  }
-  void UseParams(std::initializer_list<const char*> lines) {
-    text = ParamsText(lines);
-    params.reset(new CParamsFromAddress(reinterpret_cast<const BYTE*>(text.data()), (DWORD)text.size()));
-    si->m_pGameParams = params.get();
   }
   std::vector<CParticle*> Particles() {
     std::vector<CParticle*> out;
@@ -81,8 +75,6 @@ class ParticlesTest : public UiFixture {
 
   static const DWORD kSeed = 4242;
   std::unique_ptr<CParticules> fx;
-  std::string text;
-  std::unique_ptr<CParamsFromAddress> params;
 };
 
 TEST(ParticleFade, TheFourCurves) {
