@@ -15,6 +15,7 @@
 #include "GlyphFixtures.h"
 #include "ImageWriters.h"
 #include "LabelsFileWriter.h"
+#include "LayeredMenuFileWriter.h"
 #include "MenuDialogFileWriter.h"
 #include "ModelWriters.h"
 #include "OptionsFileWriter.h"
@@ -551,6 +552,39 @@ void Options() {
   Seed("options_fuzzer", "long-password.sav", OptionsFileBytes(longer));
 }
 
+// The first byte is the display model's group count (mod 8); then the menu's body as it
+// follows the ".raw" header.
+void LayeredMenus() {
+  LayeredMenuFileSpec menu;
+  menu.definition = TwoSubObjects();
+  for (uint32_t group : {0u, 1u, 2u, 7u}) {
+    MenuLayerSpec layer;
+    layer.group = group;
+    layer.flagA = group & 1;
+    layer.flagB = (group >> 1) & 1;
+    layer.scale = 0.1f * (float)group;
+    layer.factorX = 20.0f;
+    layer.factorY = -10.0f;
+    menu.layers.push_back(layer);
+  }
+  menu.offsetX = 4.0f;
+  menu.offsetY = -2.0f;
+  menu.value = 1;
+  const std::string body = LayeredMenuBody(menu);
+  Seed("layered_menu_fuzzer", "four-layers.bin", "\x03" + body);
+  Seed("layered_menu_fuzzer", "more-groups.bin", "\x07" + body);
+  Seed("layered_menu_fuzzer", "no-model.bin", std::string(1, '\0') + body);
+  Seed("layered_menu_fuzzer", "cut-in-offsets.bin", "\x03" + Cut(body, LayeredMenuOffsetsStart(menu) + 6));
+  Seed("layered_menu_fuzzer", "no-layers.bin", "\x01" + LayeredMenuBody(LayeredMenuFileSpec()));
+  LayeredMenuFileSpec counted = menu;
+  counted.count = 0x7FFFFFFF;
+  Seed("layered_menu_fuzzer", "huge-count.bin", "\x03" + LayeredMenuBody(counted));
+  counted.count = 0x0CCCCCCD;  // x 20 wraps to 4 in 32 bits
+  Seed("layered_menu_fuzzer", "wrapping-count.bin", "\x03" + LayeredMenuBody(counted));
+  counted.count = 5;
+  Seed("layered_menu_fuzzer", "one-layer-more.bin", "\x03" + LayeredMenuBody(counted));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -574,6 +608,7 @@ int main(int argc, char** argv) {
   TimerAndLabels();
   PopupTexts();
   MenuDialog();
+  LayeredMenus();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }
