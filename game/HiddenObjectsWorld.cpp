@@ -25,8 +25,6 @@
 #include "TouchScreen.h"
 #include "menu/MenuDialog.h"
 
-const WCHAR* const g_aszTimeAttackKindNames[TIME_ATTACK_KIND_COUNT] = {u"XO", u"HO", u"CO", u"BO"};
-
 namespace {
 
 // Unload, then delete, an element the world owns; the pointer is cleared.

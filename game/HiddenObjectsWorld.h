@@ -21,6 +21,7 @@ class IPopupDialog;
 struct ConstructFile;
 struct GameData;
 struct SaveSlotRecord;
+struct TimeAttackChain;
 
 // Elements that other parts of the game bring; the world holds them by pointer.
 class CBorders;
@@ -38,11 +39,6 @@ class CTooltip;
 class CTouchScreen;
 class CWebScoring;
 struct LevelText;
-
-// The extra-object kinds of the time-attack keys, by their number.
-#define TIME_ATTACK_KIND_COUNT 4
-// Names of the time-attack kinds in the external params' keys.
-extern const WCHAR* const g_aszTimeAttackKindNames[TIME_ATTACK_KIND_COUNT];
 
 class CHiddenObjectsWorld : public CManagedWorld {
  public:
@@ -325,6 +321,9 @@ class CHiddenObjectsWorld : public CManagedWorld {
   void GivePopupParts(CPopupText* pPopup);
   HRESULT PrepareGame();
   void LoadTimeAttackExtras();
+  // The time-attack chain of a scene's param; the scene's own code knows its search states, and
+  // a level without them has none (false).
+  virtual bool GetTimeAttackChain(CLevel* pLevel, DWORD nParam, TimeAttackChain* pChain);
   void LoadProfiles();
 
   // One step's log line, written with the log off.

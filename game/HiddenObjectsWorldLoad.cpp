@@ -14,6 +14,7 @@
 #include "HiddenObjectsWorld.h"
 #include "Hint.h"
 #include "InertiaPosition.h"
+#include "Level.h"
 #include "LoadSettings.h"
 #include "Log.h"
 #include "Modules.h"
@@ -389,7 +390,22 @@ HRESULT CHiddenObjectsWorld::PrepareGame() {
   return K_OK;
 }
 
-void CHiddenObjectsWorld::LoadTimeAttackExtras() { LogStep(u"OnPrepareGame", 30); }
+void CHiddenObjectsWorld::LoadTimeAttackExtras() {
+  LogStep(u"OnPrepareGame", 30);
+  if (!Data()->m_bEnableTimeAttack || !m_pExternalParams) return;
+  for (DWORD i = 0; i < m_nLevelCount; ++i) {
+    CLevel* level = GetLevel(i);
+    if (!level || level->m_nType != eTypeLevelScene) continue;
+    for (DWORD j = 0; j < level->m_nParams; ++j) {
+      LevelParam* param = level->GetParam(j);
+      TimeAttackChain chain;
+      if (param && GetTimeAttackChain(level, j, &chain))
+        ReadTimeAttackExtras(*m_pExternalParams, (int)i, (int)j, chain, &param->m_fExtraZoom);
+    }
+  }
+}
+
+bool CHiddenObjectsWorld::GetTimeAttackChain(CLevel*, DWORD, TimeAttackChain*) { return false; }
 
 void CHiddenObjectsWorld::LoadProfiles() {
   SharedInfos* si = m_pSharedInfos;
@@ -404,6 +420,11 @@ void CHiddenObjectsWorld::LoadProfiles() {
       record.m_fPlayTicks = record.m_fBestTicks = NO_TIME_TICKS;
       record.m_byPlayMinutes = record.m_byPlayHours = record.m_byBestMinutes = record.m_byBestHours = NO_TIME_UNITS;
     }
+  for (int slot = 0; slot < SAVE_SLOT_COUNT; ++slot) {
+    // A slot without a file, or with one that fails its checks, stays as set above.
+    LoadProfileFile(PLAY_MODE_STORY, slot, false);
+    LoadProfileFile(PLAY_MODE_TIME_ATTACK, slot, false);
+  }
   ShowCursor(TRUE);
   const float designWidth = si->m_wVirtualWidth, designHeight = si->m_wVirtualHeight;
   const float scale = std::max(designWidth / data->m_fBackgroundTextureWidth,

@@ -89,6 +89,8 @@ void ReadTimeAttackSettings(const CParams& external, GameData* d) {
 
 }  // namespace
 
+const WCHAR* const g_aszTimeAttackKindNames[TIME_ATTACK_KIND_COUNT] = {u"XO", u"HO", u"CO", u"BO"};
+
 void ReadBackgroundSizes(const CParams& game, GameData* d) {
   d->m_fBackgroundObjectWidth = game.GetFloat(u"CAMERA", u"BACKGROUND_OBJECT_WIDTH", 1024.0f);
   d->m_fBackgroundObjectHeight = game.GetFloat(u"CAMERA", u"BACKGROUND_OBJECT_HEIGHT", 1024.0f);
@@ -127,4 +129,19 @@ HRESULT ReadPlaySettings(const CParams& game, const CParams& external, GameData*
   if (!ReadMiniGameSettings(game, d)) return K_FAIL;
   ReadTimeAttackSettings(external, d);
   return K_OK;
+}
+
+void ReadTimeAttackExtras(const CParams& external, int nLevel, int nParam, const TimeAttackChain& chain,
+                          float* pfExtraZoom) {
+  WCHAR key[96];
+  DWORD kind = chain.nFirstKind;
+  for (int visit = 0; visit < TIME_ATTACK_KIND_COUNT && kind < TIME_ATTACK_KIND_COUNT; ++visit) {
+    FormatW(key, 96, u"LEVEL_%d_PARAM_%d_EXTRA_SECONDS_ON_%s", nLevel + 1, nParam + 1, g_aszTimeAttackKindNames[kind]);
+    const int seconds = external.GetInt(u"TIME_ATTACK", key, 0);
+    if (chain.apExtraSeconds[kind]) *chain.apExtraSeconds[kind] = (DWORD)seconds;
+    kind = chain.anNextKind[kind];
+  }
+  if (chain.nFirstKind >= TIME_ATTACK_KIND_COUNT || !pfExtraZoom) return;
+  FormatW(key, 96, u"LEVEL_%d_PARAM_%d_EXTRA_ZOOM", nLevel + 1, nParam + 1);
+  *pfExtraZoom = external.GetFloat(u"ZOOM_RATIO", key, 0.0f);
 }

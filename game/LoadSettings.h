@@ -45,3 +45,24 @@ struct PlaySettings {
 // time-attack settings. 0x80000001 when [MINI_GAMES] ON_BUTTON_PARTICULE_INDEX is not 1 to 4;
 // what came before it is kept.
 HRESULT ReadPlaySettings(const CParams& game, const CParams& external, GameData* pData, PlaySettings* pWorld);
+
+// The extra-object kinds of the time-attack keys (extra, hidden, collection and bonus
+// objects), by their number, and their names in the keys.
+#define TIME_ATTACK_KIND_COUNT 4
+extern const WCHAR* const g_aszTimeAttackKindNames[TIME_ATTACK_KIND_COUNT];
+
+// The search states of a scene param that the time-attack keys name: the first state, the
+// state each one leads to, and where each one's extra seconds go (null for a state without).
+struct TimeAttackChain {
+  DWORD nFirstKind;
+  DWORD anNextKind[TIME_ATTACK_KIND_COUNT];
+  DWORD* apExtraSeconds[TIME_ATTACK_KIND_COUNT];
+};
+
+// [TIME_ATTACK] "LEVEL_%d_PARAM_%d_EXTRA_SECONDS_ON_%s" for each state of the chain, from its
+// first state along the links while the state is an extra-object kind (below 4), at most four
+// links, so a link back never loops; then, when the first state is such a kind,
+// [ZOOM_RATIO] "LEVEL_%d_PARAM_%d_EXTRA_ZOOM" into the extra zoom. Level and param count from 0
+// here and from 1 in the keys.
+void ReadTimeAttackExtras(const CParams& external, int nLevel, int nParam, const TimeAttackChain& chain,
+                          float* pfExtraZoom);

@@ -96,3 +96,39 @@ TEST_F(LoadSettingsTest, TimeAttackAndAddressesComeFromTheExternalParams) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TimeAttackExtras, KeysFollowTheKindChainAndStop) {
+  const std::string text = ParamsText({"[TIME_ATTACK]", "LEVEL_1_PARAM_2_EXTRA_SECONDS_ON_HO = 7",
+                                       "LEVEL_1_PARAM_2_EXTRA_SECONDS_ON_CO = 9", "LEVEL_1_PARAM_2_EXTRA_SECONDS_ON_XO = 3",
+                                       "[ZOOM_RATIO]", "LEVEL_1_PARAM_2_EXTRA_ZOOM = 1.5"});
+  CParamsFromAddress external(reinterpret_cast<const BYTE*>(text.data()), (DWORD)text.size());
+  DWORD seconds[4] = {100, 100, 100, 100};
+  TimeAttackChain chain = {};
+  for (int k = 0; k < 4; ++k) chain.apExtraSeconds[k] = &seconds[k];
+  // HO leads to CO, CO to the exit state: XO is not on the chain.
+  chain.nFirstKind = 1;
+  chain.anNextKind[1] = 2;
+  chain.anNextKind[2] = 6;
+  float zoom = 0.0f;
+  ReadTimeAttackExtras(external, 0, 1, chain, &zoom);
+  EXPECT_EQ(seconds[0], 100u);
+  EXPECT_EQ(seconds[1], 7u);
+  EXPECT_EQ(seconds[2], 9u);
+  EXPECT_EQ(seconds[3], 100u);
+  EXPECT_EQ(zoom, 1.5f);
+  // A chain that links back on itself ends.
+  chain.anNextKind[2] = 1;
+  ReadTimeAttackExtras(external, 0, 1, chain, &zoom);
+  EXPECT_EQ(seconds[1], 7u);
+  // A first state that is no extra-object kind reads nothing, not even the zoom.
+  chain.nFirstKind = 6;
+  zoom = 0.0f;
+  seconds[1] = 100;
+  ReadTimeAttackExtras(external, 0, 1, chain, &zoom);
+  EXPECT_EQ(seconds[1], 100u);
+  EXPECT_EQ(zoom, 0.0f);
+}
+
+}  // namespace
