@@ -22,8 +22,9 @@
 namespace {
 
 const WCHAR kSection[] = u"HINT";
-const DWORD kSpriteCreateFlags = OBJECT_VERTEX_SCREEN | OBJECT_INDEX16;
-const DWORD kSpriteRenderFlags = 0xC29;
+// The charge sprite never changes once built: a static interface quad.
+const DWORD kSpriteCreateFlags = OBJECT_QUAD_CREATE_FLAGS & ~OBJECT_DYNAMIC;
+const DWORD kSpriteRenderFlags = OBJECT_QUAD_RENDER_FLAGS & ~OBJECT_DYNAMIC;
 const DWORD kTextureFlags = 1;
 const DWORD kTimerTextureFlags2 = 0x52;
 const DWORD kGlowTextureFlags2 = 0xD2;
@@ -128,7 +129,7 @@ HRESULT CHint::CreateTimerSprite() {
 
 HRESULT CHint::CreateGlow() {
   C3DEngine* engine = m_pSharedInfos->m_p3DEngine;
-  m_pGlowObject = engine->CreateObject(SCREEN_OBJECT_CREATE_FLAGS, SCREEN_DISPLAY_RENDER_FLAGS);
+  m_pGlowObject = engine->CreateObject(OBJECT_QUAD_CREATE_FLAGS, OBJECT_QUAD_RENDER_FLAGS);
   if (!m_pGlowObject || m_pGlowObject->Create(1, 4, 4) != K_OK || m_pGlowObject->Lock() != K_OK) return K_FAIL;
   m_pGlowObject->SetSequentialIndices();
   PlaceSquare(m_pGlowObject, 0, GameFloat(m_pSharedInfos, u"HINT_WIDTH", 256.0f) / 2, 0, 0, 1, 1);
@@ -233,7 +234,7 @@ void CHint::UpdateCountText() {
   WCHAR text[16];
   FormatW(text, 16, u"%d", (int)m_wCount);
   CManagedWorld* world = dynamic_cast<CManagedWorld*>(m_pSharedInfos->m_pWorld);
-  if (world && world->m_iFontType == FONT_TYPE_CHARSET && world->m_pStringsManager)
+  if (world && world->m_iFontType == FONT_KIND_CHARSET && world->m_pStringsManager)
     world->m_pStringsManager->TranslateText(text);
   m_pCountText->SetText(text);
 }

@@ -31,7 +31,7 @@ HRESULT CStars::Load() {
   const float h = (external ? external->GetFloat(u"HINT", u"STARS_WIDTH", 32.0f) : 32.0f) / 2;
   m_fStarHalfWidth = h;
   m_fStarRadius = std::sqrt(2.0f * h * h);
-  m_pStarObject = engine->CreateObject(SCREEN_OBJECT_CREATE_FLAGS, SCREEN_DISPLAY_RENDER_FLAGS);
+  m_pStarObject = engine->CreateObject(OBJECT_QUAD_CREATE_FLAGS, OBJECT_QUAD_RENDER_FLAGS);
   if (!m_pStarObject || m_pStarObject->Create(1, 4, 4) != K_OK || m_pStarObject->Lock() != K_OK) return K_FAIL;
   // The lower-left quarter of the texture.
   m_pStarObject->SetVertex(0, -h, -h, 0, 0xFFFFFFFF, 0.0f, 0.5f, 0, 0, 0, 0);

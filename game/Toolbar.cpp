@@ -28,9 +28,10 @@ namespace {
 
 const WCHAR kToolbar[] = u"TOOLBAR";
 const WCHAR kMenubar[] = u"MENUBAR";
-const DWORD kQuadCreateFlags = OBJECT_VERTEX_SCREEN | OBJECT_INDEX16;
-const DWORD kTexturedRenderFlags = 0xC29;
-const DWORD kBarRenderFlags = 0xC21;
+// The bar's quads never change once built: static interface quads; the bar itself is not blended.
+const DWORD kQuadCreateFlags = OBJECT_QUAD_CREATE_FLAGS & ~OBJECT_DYNAMIC;
+const DWORD kTexturedRenderFlags = OBJECT_QUAD_RENDER_FLAGS & ~OBJECT_DYNAMIC;
+const DWORD kBarRenderFlags = kTexturedRenderFlags & ~OBJECT_RENDER_ALPHA_BLEND;
 const DWORD kTextureFlags = 1;
 const DWORD kTextureFlags2 = 0x52;
 const DWORD kNodeId = 0xFFFFFFFF;
@@ -255,7 +256,7 @@ HRESULT CToolbar::CreateFrame() {
   SharedInfos* si = m_pSharedInfos;
   C3DEngine* engine = si->m_p3DEngine;
   CManagedWorld* world = dynamic_cast<CManagedWorld*>(si->m_pWorld);
-  const DWORD road = world ? world->ResourceMode() : (DWORD)eLoadTextureFromPacker;
+  const DWORD road = world ? world->ResourceMode() : (DWORD)RESOURCE_MODE_PACKER;
   C3DTexture* textures[eNinePartCount] = {};
   HRESULT hr = K_OK;
   for (int part = 0; part < eNinePartCount && hr == K_OK; ++part) {
@@ -408,7 +409,7 @@ void CToolbar::ItemText(const ToolbarItem& item, bool bCountOnly, WCHAR* pszOut,
   pszOut[0] = 0;
   if (item.m_nCount > 1) {
     FormatW(pszOut, nCapacity, u"%d x ", (int)item.m_nCount);
-    if (world && world->m_iFontType == FONT_TYPE_CHARSET && strings) strings->TranslateText(pszOut);
+    if (world && world->m_iFontType == FONT_KIND_CHARSET && strings) strings->TranslateText(pszOut);
     if (bCountOnly) return;
   }
   const bool known = strings && item.m_nKey >= 0 && (DWORD)item.m_nKey < strings->m_nCount;
