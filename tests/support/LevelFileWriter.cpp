@@ -111,3 +111,38 @@ std::string LevelProgressBytes(const LevelProgressSpec& progress) {
   for (const LevelStarSpec& s : progress.stars) writer.F32(s.x).F32(s.y).F32(s.z).U32(s.flags).F32(s.fade);
   return writer.Data();
 }
+
+LevelFileSpec SampleLevelFile() {
+  LevelFileSpec level;
+  level.definition.refWidth = 2000;
+  level.definition.refHeight = 1000;
+  level.definition.subObjects.resize(4);
+  level.definition.subObjects[1].param = 1;
+  level.definition.subObjects[2].param = 6;
+  level.definition.subObjects[3].param = 6;
+  level.currentParam = 1;
+  level.exits = {{2, 1}, {3, 2}};
+  LevelParamSpec a;
+  a.zoomMode = 0;
+  a.hintText = {11, 1, 7, 0};
+  a.background = "textures/dusk.jpg";
+  a.introText = {12, 0, 0, 0};
+  a.enter[kEnterShow].elements = {ObjectRef(0, 0), ObjectRef(1, 0, true)};
+  a.enter[kEnterSetToFind].elements = {ObjectRef(1, 0)};
+  a.enter[kEnterOpenTooltip].elements = {0};
+  a.failureSound = 3;
+  a.leaveText = {13, 0, 0, 0};
+  a.leave[kLeaveCloseTooltip].elements = {0, 4};
+  a.leave[kLeaveSetLevelParam].elements = {BytePair(1, 0)};
+  a.ambient[0] = {30, 60, 2, 0};
+  a.ambient[1] = {10, 10, 5, 1};
+  a.exitSounds = {6, 0xFFFF};
+  LevelParamSpec b;
+  b.zoomMode = 1;
+  b.menubarHidden = 1;
+  b.background = std::string(300, 'x');
+  b.leave[kLeaveHide].elements = {ObjectRef(1, 0)};
+  b.exitSounds = {7, 8};
+  level.params = {a, b};
+  return level;
+}

@@ -90,6 +90,11 @@ struct LevelFileSpec {
   int64_t exitCount = -1;
 };
 
+// A level of two params and two exits (to level 1 and to the end of a two-level game) over four
+// sub-objects, of which 2 and 3 are exits, with lists of every width, texts and sounds: for
+// seeds and fuzzing.
+LevelFileSpec SampleLevelFile();
+
 // The element widths of the enter and leave lists, in their stored order.
 extern const int kEnterListWidths[6];
 extern const int kLeaveListWidths[7];
