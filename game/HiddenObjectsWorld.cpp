@@ -33,7 +33,8 @@ CHiddenObjectsWorld::CHiddenObjectsWorld()
       m_nTooltipCount(0),
       m_nTooltipBusy(0),
       m_pTimer(nullptr),
-      m_nLevelTextIndex(-1) {
+      m_nLevelTextIndex(-1),
+      m_pPopupTextTuto(nullptr) {
   // Every screen reaches the game data through the shared record from its construction on.
   if (!m_pSharedInfos) return;
   GameData* data = new (std::nothrow) GameData();

@@ -10,6 +10,7 @@ class CToolbar;
 class CLevel;
 class CTooltip;
 class CTimer;
+class CPopupText;
 struct LevelText;
 
 // Screen states the levels and the camera look at.
@@ -114,6 +115,8 @@ class CHiddenObjectsWorld : public CManagedWorld {
   int m_nTooltipBusy;
   CTimer* m_pTimer;
   int m_nLevelTextIndex;
+  // The tutorial pages' popup, which the levels' tutorial pages draw.
+  CPopupText* m_pPopupTextTuto;
 };
 
 // The game world behind a shared record, or null.

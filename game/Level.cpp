@@ -9,13 +9,17 @@
 #include "Hint.h"
 #include "LevelAction.h"
 #include "Params.h"
+#include "PopupText.h"
 #include "Random.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "Stars.h"
 #include "Stream.h"
+#include "StringsManager.h"
 #include "Timer.h"
 #include "Tooltip.h"
+#include "WideText.h"
+#include "font/KestrinFont.h"
 #include "math/3DMath.h"
 #include "mesh/3DObject.h"
 
@@ -708,6 +712,36 @@ void CLevel::RenderStarBackground(float fHeight) {
   sprite->SetPosition(&at);
   sprite->SetAlpha(255);
   sprite->Render();
+}
+
+void CLevel::RenderTutorialText() {
+  const SharedInfos* si = m_pSharedInfos;
+  RenderStarBackground(0.4f * si->m_wVirtualHeight);
+  CHiddenObjectsWorld* world = World();
+  const CPopupText* popup = world ? world->m_pPopupTextTuto : nullptr;
+  if (!popup || !popup->m_szSource || !world->m_pFont) return;
+  WCHAR text[POPUP_TEXT_SIZE];
+  StrCopyW(text, POPUP_TEXT_SIZE, popup->m_szSource);
+  const WCHAR separator = world->m_pStringsManager ? world->m_pStringsManager->m_awSymbols['#'] : u'#';
+  WCHAR* second = separator ? StrChrW(text, separator) : nullptr;
+  if (second) *second++ = 0;
+  const FontSizeSettings& size = world->m_gameFontSize;
+  Vec3 end;
+  const Vec3 top = {0.0f, 0.15f * si->m_wVirtualHeight, 0.0f};
+  world->m_pFont->Print(&end, text, &top, TEXT_SCREEN_CENTER_X, size.dwExtra, size.fWidth, size.fHeight, nullptr,
+                        nullptr, 0);
+  if (!second || !*second) return;
+  const Vec3 middle = {0.0f, 0.5f * si->m_wVirtualHeight, 0.0f};
+  world->m_pFont->Print(&end, second, &middle, TEXT_SCREEN_CENTER_X, size.dwExtra, size.fWidth, size.fHeight,
+                        nullptr, nullptr, 0);
+}
+
+bool CLevel::IsTutorialTextShown() {
+  CHiddenObjectsWorld* world = World();
+  CPopupText* popup = world ? world->m_pPopupTextTuto : nullptr;
+  if (!popup) return false;
+  popup->Render();
+  return popup->m_pPageStart && (popup->m_nPopupState == ePopupTyping || popup->m_nPopupState == ePopupComplete);
 }
 
 HRESULT CLevel::ClickStar(float x, float y) {

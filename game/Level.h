@@ -218,6 +218,11 @@ class CLevel : public CScreen {
   void RenderStar();
   void RenderStarMarker();
   void RenderStarBackground(float fHeight);
+  // The star behind the tutorial popup's text, the text's first page above the middle of the
+  // screen and its second page below.
+  void RenderTutorialText();
+  // Draws the tutorial popup; true when a page of it is on screen.
+  bool IsTutorialTextShown();
   // 0 when they took the click, else 0x80000001.
   HRESULT ClickStar(float x, float y);
   HRESULT ClickExit(float x, float y);

@@ -135,6 +135,7 @@ class GameFixture : public RendererFixtureFor<RecordingGameWorld> {
       const std::string n = std::to_string(i);
       entries.push_back(u"S" + std::u16string(n.begin(), n.end()));
     }
+    strings->OnRawSymbols(0, u"");
     SetStrings(strings.get(), entries);
     strings->m_nLanguage = 0;
   }

@@ -13,6 +13,7 @@
 #include "LevelAction.h"
 #include "LevelFileWriter.h"
 #include "ModelWriters.h"
+#include "PopupText.h"
 #include "Random.h"
 #include "RecordingObjects.h"
 #include "ResultCodes.h"
@@ -663,6 +664,39 @@ TEST_F(LevelTest, StarDrawnThroughTheCameraWhileVisibleOrFading) {
   level->RenderStarBackground(300);
   EXPECT_EQ(sprite->m_pMatrix->m[0], 3.0f);
   EXPECT_EQ(sprite->m_pMatrix->m[12], 512.0f);
+  stars->Unload();
+}
+
+TEST_F(LevelTest, TutorialTextInTwoPartsOverTheStar) {
+  OpenPacker(PackerWriter().Add("stars.png", "png"));
+  ASSERT_EQ(stars->Load(), 0);
+  CPopupText popup(si);
+  ASSERT_EQ(popup.Load(1.0f, 1.0f), 0);
+  popup.SetText(-1, u"Find them all#Then the stars");
+  world.m_pPopupTextTuto = &popup;
+  world.m_gameFontSize = {2.0f, 3.0f, 0xFF00FF00};
+  font->printed.clear();
+  level->RenderTutorialText();
+  EXPECT_EQ(stars->m_pStarObject->m_pMatrix->m[13], 0.4f * 768);
+  ASSERT_EQ(font->printed.size(), 2u);
+  EXPECT_EQ(font->printed[0].text, u"Find them all");
+  EXPECT_EQ(font->printed[0].position.y, 0.15f * 768);
+  EXPECT_EQ(font->printed[0].flags, 4u);
+  EXPECT_EQ(font->printed[0].color, 0xFF00FF00u);
+  EXPECT_EQ(font->printed[0].scaleX, 2.0f);
+  EXPECT_EQ(font->printed[1].text, u"Then the stars");
+  EXPECT_EQ(font->printed[1].position.y, 0.5f * 768);
+  // A text of one part prints that part alone; the popup shows once a page is laid out.
+  popup.SetText(-1, u"Only this");
+  font->printed.clear();
+  level->RenderTutorialText();
+  ASSERT_EQ(font->printed.size(), 1u);
+  EXPECT_FALSE(level->IsTutorialTextShown());
+  popup.NextPage(false);
+  EXPECT_TRUE(level->IsTutorialTextShown());
+  world.m_pPopupTextTuto = nullptr;
+  EXPECT_FALSE(level->IsTutorialTextShown());
+  popup.Unload();
   stars->Unload();
 }
 
