@@ -22,9 +22,6 @@
 namespace {
 
 const WCHAR kSection[] = u"HINT";
-// The charge sprite never changes once built: a static interface quad.
-const DWORD kSpriteCreateFlags = OBJECT_QUAD_CREATE_FLAGS & ~OBJECT_DYNAMIC;
-const DWORD kSpriteRenderFlags = OBJECT_QUAD_RENDER_FLAGS & ~OBJECT_DYNAMIC;
 const DWORD kTextureFlags = 1;
 const DWORD kTimerTextureFlags2 = 0x52;
 const DWORD kGlowTextureFlags2 = 0xD2;
@@ -107,7 +104,7 @@ void CHint::ReadCounts() {
 
 HRESULT CHint::CreateTimerSprite() {
   C3DEngine* engine = m_pSharedInfos->m_p3DEngine;
-  m_pTimerObject = engine->CreateObject(kSpriteCreateFlags, kSpriteRenderFlags);
+  m_pTimerObject = engine->CreateObject(OBJECT_STATIC_QUAD_CREATE_FLAGS, OBJECT_STATIC_QUAD_RENDER_FLAGS);
   const int vertices = HINT_FRAME_COUNT * 4;
   if (!m_pTimerObject || m_pTimerObject->Create(HINT_FRAME_COUNT, vertices, vertices) != K_OK ||
       m_pTimerObject->Lock() != K_OK)

@@ -274,39 +274,22 @@ float CLevel::GetScaleFactor() {
   return p ? p->m_fScaleFactor : CGameObject::GetScaleFactor();
 }
 
-bool CLevel::IsMissClickPenaltyOff() {
+bool CLevel::CurrentFlag(BYTE LevelParam::*pField) {
   const LevelParam* p = CurrentParam();
-  return p && p->m_bNoMissClickPenalty;
+  return p && p->*pField;
 }
 
-bool CLevel::IsCameraFixed() {
-  const LevelParam* p = CurrentParam();
-  return p && p->m_bCameraFixed;
-}
-
-bool CLevel::IsPanReversed() {
-  const LevelParam* p = CurrentParam();
-  return p && p->m_bPanReversed;
-}
-
-bool CLevel::IsMenubarHidden() {
-  const LevelParam* p = CurrentParam();
-  return p && p->m_bMenubarHidden;
-}
-
-bool CLevel::IsToolbarHidden() {
-  const LevelParam* p = CurrentParam();
-  return p && p->m_bToolbarHidden;
-}
+bool CLevel::IsMissClickPenaltyOff() { return CurrentFlag(&LevelParam::m_bNoMissClickPenalty); }
+bool CLevel::IsCameraFixed() { return CurrentFlag(&LevelParam::m_bCameraFixed); }
+bool CLevel::IsPanReversed() { return CurrentFlag(&LevelParam::m_bPanReversed); }
+bool CLevel::IsMenubarHidden() { return CurrentFlag(&LevelParam::m_bMenubarHidden); }
+bool CLevel::IsToolbarHidden() { return CurrentFlag(&LevelParam::m_bToolbarHidden); }
 
 // The menubar's byte also stops the hint.
 bool CLevel::IsHintChargeStopped() { return CLevel::IsMenubarHidden(); }
 bool CLevel::IsHintDisabled() { return CLevel::IsMenubarHidden() || m_nLevelState == LEVEL_STATE_EXITS; }
 
-bool CLevel::IsStartViewReversed() {
-  const LevelParam* p = CurrentParam();
-  return p && p->m_bStartViewReversed;
-}
+bool CLevel::IsStartViewReversed() { return CurrentFlag(&LevelParam::m_bStartViewReversed); }
 
 bool CLevel::IsAlignedRight() { return false; }
 bool CLevel::IsAlignedBottom() { return false; }

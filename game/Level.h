@@ -268,6 +268,8 @@ class CLevel : public CScreen {
   }
   // GetParam of the current param; null when the level has none.
   LevelParam* CurrentParam();
+  // A byte of the current param, false without one.
+  bool CurrentFlag(BYTE LevelParam::*pField);
   CHiddenObjectsWorld* World() const;
 
  private:

@@ -28,10 +28,10 @@ namespace {
 
 const WCHAR kToolbar[] = u"TOOLBAR";
 const WCHAR kMenubar[] = u"MENUBAR";
-// The bar's quads never change once built: static interface quads; the bar itself is not blended.
-const DWORD kQuadCreateFlags = OBJECT_QUAD_CREATE_FLAGS & ~OBJECT_DYNAMIC;
-const DWORD kTexturedRenderFlags = OBJECT_QUAD_RENDER_FLAGS & ~OBJECT_DYNAMIC;
-const DWORD kBarRenderFlags = kTexturedRenderFlags & ~OBJECT_RENDER_ALPHA_BLEND;
+const DWORD kQuadCreateFlags = OBJECT_STATIC_QUAD_CREATE_FLAGS;
+const DWORD kTexturedRenderFlags = OBJECT_STATIC_QUAD_RENDER_FLAGS;
+// The bar under the list is not blended.
+const DWORD kBarRenderFlags = OBJECT_STATIC_QUAD_RENDER_FLAGS & ~OBJECT_RENDER_ALPHA_BLEND;
 const DWORD kTextureFlags = 1;
 const DWORD kTextureFlags2 = 0x52;
 const DWORD kNodeId = 0xFFFFFFFF;
@@ -46,20 +46,10 @@ const WORD kTextFlags = TEXT_CENTER_X | TEXT_CENTER_Y;
 const WORD kMessageFlags = TEXT_SCREEN_CENTER_X;
 const WCHAR kMissingGameString[] = u"MISSING GAME STRING !!!";
 
-struct FrameKey {
-  const WCHAR* szKey;
-  const WCHAR* szDefault;
-};
-const FrameKey kFrameKeys[eNinePartCount] = {
-    {u"DLG_UPPER_LEFT_TEXTURE_FILE_NAME", u"toolbar_up_left.png"},
-    {u"DLG_UPPER_TEXTURE_FILE_NAME", u"toolbar_up.png"},
-    {u"DLG_UPPER_RIGHT_TEXTURE_FILE_NAME", u"toolbar_up_right.png"},
-    {u"DLG_LEFT_TEXTURE_FILE_NAME", u"toolbar_left.png"},
-    {u"DLG_BODY_TEXTURE_FILE_NAME", u"toolbar_body.png"},
-    {u"DLG_RIGHT_TEXTURE_FILE_NAME", u"toolbar_right.png"},
-    {u"DLG_LOWER_LEFT_TEXTURE_FILE_NAME", u"toolbar_bottom_left.png"},
-    {u"DLG_LOWER_TEXTURE_FILE_NAME", u"toolbar_bottom.png"},
-    {u"DLG_LOWER_RIGHT_TEXTURE_FILE_NAME", u"toolbar_bottom_right.png"},
+const WCHAR* const kFrameDefaults[eNinePartCount] = {
+    u"toolbar_up_left.png",     u"toolbar_up.png",     u"toolbar_up_right.png",
+    u"toolbar_left.png",        u"toolbar_body.png",   u"toolbar_right.png",
+    u"toolbar_bottom_left.png", u"toolbar_bottom.png", u"toolbar_bottom_right.png",
 };
 
 // The quarter of the 2 x 2 button atlas each group shows: u and v of its top-left corner.
@@ -253,25 +243,10 @@ HRESULT CToolbar::CreateBar() {
 }
 
 HRESULT CToolbar::CreateFrame() {
-  SharedInfos* si = m_pSharedInfos;
-  C3DEngine* engine = si->m_p3DEngine;
-  CManagedWorld* world = dynamic_cast<CManagedWorld*>(si->m_pWorld);
+  CManagedWorld* world = dynamic_cast<CManagedWorld*>(m_pSharedInfos->m_pWorld);
   const DWORD road = world ? world->ResourceMode() : (DWORD)RESOURCE_MODE_PACKER;
-  C3DTexture* textures[eNinePartCount] = {};
-  HRESULT hr = K_OK;
-  for (int part = 0; part < eNinePartCount && hr == K_OK; ++part) {
-    textures[part] = AutoLoadTextureFromParamEx(road, kTextureFlags, kTextureFlags2, kToolbar, kFrameKeys[part].szKey,
-                                                kFrameKeys[part].szDefault, si->m_pGameParams, si);
-    if (!textures[part]) hr = K_FAIL;
-  }
-  if (hr == K_OK) {
-    m_pFrame = new (std::nothrow) CNinePartFrame(si);
-    hr = m_pFrame ? m_pFrame->Create(textures) : K_FAIL;
-  }
-  // The frame's groups hold their own references.
-  for (C3DTexture* texture : textures)
-    if (texture) engine->ReleaseTexture(texture);
-  return hr;
+  m_pFrame = new (std::nothrow) CNinePartFrame(m_pSharedInfos);
+  return m_pFrame ? m_pFrame->CreateFromParams(road, kToolbar, kFrameDefaults, m_pSharedInfos->m_pGameParams) : K_FAIL;
 }
 
 HRESULT CToolbar::CreateButtons() {

@@ -27,49 +27,6 @@ namespace {
 const DWORD V = SUBOBJECT_VISIBLE, T = SUBOBJECT_TO_FIND, F = SUBOBJECT_FOUND, I = SUBOBJECT_FADE_IN,
             O = SUBOBJECT_FADE_OUT;
 
-// Two params and two exits (to level 1 and to the end of a two-level game) over four
-// sub-objects, of which 2 and 3 are exits.
-LevelFileSpec TwoParams() {
-  LevelFileSpec level;
-  level.definition.refWidth = 2000;
-  level.definition.refHeight = 1000;
-  level.definition.subObjects.resize(4);
-  level.definition.subObjects[2].param = 6;
-  level.definition.subObjects[3].param = 6;
-  level.currentParam = 1;
-  level.exits = {{2, 1}, {3, 2}};
-  LevelParamSpec a;
-  a.noMissClickPenalty = 1;
-  a.zoomMode = 2;
-  a.cameraFixed = 1;
-  a.scaleFactor = 1.5f;
-  a.hintSound = 4;
-  a.hintText = {11, 1, 7, 0};
-  a.background = "textures/dusk.jpg";
-  a.introText = {12, 0, 0, 0};
-  a.enter[kEnterShow].elements = {ObjectRef(0, 0), ObjectRef(1, 0)};
-  a.enter[kEnterOpenTooltip].elements = {0};
-  a.failureSound = 3;
-  a.leaveText = {13, 0, 0, 0};
-  a.leave[kLeaveSetLevelParam].elements = {BytePair(1, 0)};
-  a.ambient[0] = {30, 60, 2, 0};
-  a.ambient[1] = {10, 10, 5, 1};
-  a.exitSounds = {6, 0xFFFF};
-  a.keepsKind8 = 1;
-  LevelParamSpec b;
-  b.menubarHidden = 1;
-  b.toolbarHidden = 1;
-  b.panReversed = 1;
-  b.startViewReversed = 1;
-  b.extraZoom = 0.25f;
-  // A name that fills its whole field.
-  b.background = std::string(300, 'x');
-  b.leave[kLeaveHide].elements = {ObjectRef(1, 0)};
-  b.exitSounds = {7, 8};
-  level.params = {a, b};
-  return level;
-}
-
 class LevelTest : public GameFixture {
  protected:
   void SetUp() override {
@@ -134,7 +91,7 @@ class LevelTest : public GameFixture {
 // ---- The file ----
 
 TEST_F(LevelTest, ReadsTheHeadOfTwoParams) {
-  const LevelFileSpec spec = TwoParams();
+  const LevelFileSpec spec = SampleLevelFile();
   const std::string head = LevelHeadBytes(spec);
   ByteStream stream(head + "tail");
   ASSERT_EQ(level->ReadDefinition(&stream), 0);
@@ -187,7 +144,7 @@ class CountingLevel : public TestLevel {
 };
 
 TEST_F(LevelTest, NoParamsNoRecords) {
-  LevelFileSpec spec = TwoParams();
+  LevelFileSpec spec = SampleLevelFile();
   spec.params.clear();
   spec.currentParam = 5;
   CountingLevel bare(si, 0);
@@ -217,9 +174,9 @@ TEST_F(LevelTest, RefusesHeadsItCannotHold) {
     std::string bytes;
   };
   std::vector<Case> cases;
-  const LevelFileSpec good = TwoParams();
+  const LevelFileSpec good = SampleLevelFile();
   auto with = [&](const char* name, void (*change)(LevelFileSpec&)) {
-    LevelFileSpec spec = TwoParams();
+    LevelFileSpec spec = SampleLevelFile();
     change(spec);
     cases.push_back({name, LevelHeadBytes(spec)});
   };
@@ -247,7 +204,7 @@ TEST_F(LevelTest, RefusesHeadsItCannotHold) {
 // ---- The current param's answers ----
 
 TEST_F(LevelTest, AnswersComeFromTheCurrentParam) {
-  Read(TwoParams());
+  Read(SampleLevelFile());
   level->m_nCurrentParam = 0;
   EXPECT_EQ(level->GetZoomMode(), 2);
   EXPECT_TRUE(level->IsCameraFixed());
@@ -291,7 +248,7 @@ TEST_F(LevelTest, IntroTextQueuedByItsRepeatByte) {
       {"never on a resume", 1, PLAY_MODE_STORY, 0, 0},
   };
   for (const Case& c : cases) {
-    LevelFileSpec spec = TwoParams();
+    LevelFileSpec spec = SampleLevelFile();
     spec.currentParam = 0;
     spec.params[0].introText = {42, c.repeat, 0, 0};
     TestLevel fresh(si, 0);
@@ -309,7 +266,7 @@ TEST_F(LevelTest, IntroTextQueuedByItsRepeatByte) {
 }
 
 TEST_F(LevelTest, AFreshStartSetsTheObjectiveAndRunsTheEnterActionsInTheirOrder) {
-  LevelFileSpec spec = TwoParams();
+  LevelFileSpec spec = SampleLevelFile();
   spec.currentParam = 0;
   LevelParamSpec& p = spec.params[0];
   // Shown, then hidden: hidden; closed, then opened: opening.
@@ -360,7 +317,7 @@ TEST_F(LevelTest, HintsAndStarsOnEntering) {
       {"bonus play", PLAY_MODE_BONUS, false, false, 0, 0, false},
   };
   Stars(4);
-  Read(TwoParams());
+  Read(SampleLevelFile());
   for (const Case& c : cases) {
     level->noStars = c.noStars;
     level->starTimeBonusOff = c.bonusOff;
@@ -376,7 +333,7 @@ TEST_F(LevelTest, HintsAndStarsOnEntering) {
 }
 
 TEST_F(LevelTest, TimedPlayHidesTheCountdownOnEveryStart) {
-  Read(TwoParams());
+  Read(SampleLevelFile());
   data->m_nPlayMode = PLAY_MODE_TIME_ATTACK;
   timer->m_nTimerState = eTimerShown;
   level->m_bParamFailed = 1;
@@ -389,7 +346,7 @@ TEST_F(LevelTest, TimedPlayHidesTheCountdownOnEveryStart) {
 }
 
 TEST_F(LevelTest, LeavingRunsTheLeaveActionsUnlessTheParamIsDone) {
-  LevelFileSpec spec = TwoParams();
+  LevelFileSpec spec = SampleLevelFile();
   spec.currentParam = 0;
   LevelParamSpec& p = spec.params[0];
   // The param is set last, after the sub-object is shown.
@@ -426,7 +383,7 @@ TEST_F(LevelTest, LeavingEndsTheFadesAndReturnsFoundObjects) {
       {"a found hidden object that was hidden", 1, F, 0.0f, T | V},
       {"triggers and screen-fixed marks go", 2, V | SUBOBJECT_TRIGGER | SUBOBJECT_SCREEN_FIXED, 0.0f, V},
   };
-  Read(TwoParams());
+  Read(SampleLevelFile());
   level->m_bParamDone = 1;
   for (const Case& c : cases) {
     ScreenSubObject& sub = level->m_pSubObjects[0];
@@ -457,7 +414,7 @@ TEST_F(LevelTest, TextQueueKeepsItsOrder) {
 }
 
 TEST_F(LevelTest, HintTextOfferedByItsRepeatByte) {
-  LevelFileSpec spec = TwoParams();
+  LevelFileSpec spec = SampleLevelFile();
   spec.params[1].hintText = {21, 0, 0, 0};
   Read(spec);
   EXPECT_EQ(level->GetHintText(0), 11);
@@ -479,7 +436,7 @@ TEST_F(LevelTest, HintTextOfferedByItsRepeatByte) {
 // ---- Sounds ----
 
 TEST_F(LevelTest, StartRegistersTheParamsSounds) {
-  Read(TwoParams());
+  Read(SampleLevelFile());
   UseSounds(10);
   level->m_nCurrentParam = 0;
   level->OnStartLevel();
@@ -492,7 +449,7 @@ TEST_F(LevelTest, StartRegistersTheParamsSounds) {
 }
 
 TEST_F(LevelTest, AmbientSoundsPlayAfterTheirDelays) {
-  LevelFileSpec spec = TwoParams();
+  LevelFileSpec spec = SampleLevelFile();
   spec.currentParam = 0;
   // Once after 3 ticks; looping, started once; never.
   spec.params[0].ambient[0] = {3, 3, 1, 0};
@@ -524,7 +481,7 @@ TEST_F(LevelTest, AmbientSoundsPlayAfterTheirDelays) {
 
 TEST_F(LevelTest, StarsArePlacedApartAndAlwaysEnd) {
   Stars(6);
-  Read(TwoParams());
+  Read(SampleLevelFile());
   level->m_nCurrentParam = 1;
   data->m_fMaxZoomRefRatio = 2.0f;
   level->PlaceStars();
@@ -705,7 +662,7 @@ TEST_F(LevelTest, TutorialTextInTwoPartsOverTheStar) {
 TEST_F(LevelTest, LoadsItsModelsFromThePackerWhenEntered) {
   PackModels(4);
   Stars(2);
-  Read(TwoParams());
+  Read(SampleLevelFile());
   level->noStars = false;
   ASSERT_EQ(level->LoadObjects(), 0);
   EXPECT_EQ(level->m_bObjectsLoaded, 1);
@@ -724,7 +681,7 @@ TEST_F(LevelTest, LoadsItsModelsFromThePackerWhenEntered) {
 
 TEST_F(LevelTest, ExitsLeadToTheirLevelOrEndTheGame) {
   PackModels(4);
-  Read(TwoParams());
+  Read(SampleLevelFile());
   ASSERT_EQ(level->LoadObjects(), 0);
   data->m_matSceneCamera = Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   UseSounds(8);
@@ -758,7 +715,7 @@ TEST_F(LevelTest, ExitsLeadToTheirLevelOrEndTheGame) {
 
 TEST_F(LevelTest, ExitsDrawnWithTheirFade) {
   PackModels(4);
-  Read(TwoParams());
+  Read(SampleLevelFile());
   ASSERT_EQ(level->LoadObjects(), 0);
   data->m_vParallax = {1, 1, 0};
   data->m_matSceneCamera = Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
@@ -835,7 +792,7 @@ TEST_F(LevelTest, TutorialSeenByteOnlyForARealSet) {
 // ---- Profile ----
 
 TEST_F(LevelTest, StateRoundTripsIntoALevelWithoutItsModels) {
-  Read(TwoParams());
+  Read(SampleLevelFile());
   level->m_nLevelState = 2;
   level->m_nCurrentParam = 0;
   level->m_nHintText = 19;
@@ -850,7 +807,7 @@ TEST_F(LevelTest, StateRoundTripsIntoALevelWithoutItsModels) {
 
   TestLevel copy(si, 0);
   ASSERT_EQ(copy.Create(), 0);
-  ASSERT_EQ(ReadBytes(&copy, LevelHeadBytes(TwoParams())), 0);
+  ASSERT_EQ(ReadBytes(&copy, LevelHeadBytes(SampleLevelFile())), 0);
   copy.m_wCurrentStar = 1;
   ASSERT_EQ(copy.LoadState(&saved), 0);
   EXPECT_TRUE(saved.Left().empty());
@@ -871,7 +828,7 @@ TEST_F(LevelTest, StateRoundTripsIntoALevelWithoutItsModels) {
 }
 
 TEST_F(LevelTest, StateStreamsItCannotHoldAreRefused) {
-  Read(TwoParams());
+  Read(SampleLevelFile());
   LevelStateSpec good;
   good.screen.resize(4);
   good.params.resize(2);
@@ -904,7 +861,7 @@ TEST_F(LevelTest, StateStreamsItCannotHoldAreRefused) {
 
 TEST_F(LevelTest, ProgressRoundTripsAndTakesAnotherStarCount) {
   Stars(3);
-  Read(TwoParams());
+  Read(SampleLevelFile());
   level->m_nCurrentParam = 0;
   level->m_afAmbient[0] = {4, 40};
   level->GetParam(0)->m_ambient[1].m_bDone = 1;
@@ -917,7 +874,7 @@ TEST_F(LevelTest, ProgressRoundTripsAndTakesAnotherStarCount) {
   TestLevel copy(si, 0);
   UseGameParams("[STARS]\nSTARS_COUNT_PER_LEVEL = 5\n");
   ASSERT_EQ(copy.Create(), 0);
-  ASSERT_EQ(ReadBytes(&copy, LevelHeadBytes(TwoParams())), 0);
+  ASSERT_EQ(ReadBytes(&copy, LevelHeadBytes(SampleLevelFile())), 0);
   copy.m_nCurrentParam = 0;
   ASSERT_EQ(copy.LoadProgress(&saved), 0);
   EXPECT_EQ(copy.m_wStarCount, 3);

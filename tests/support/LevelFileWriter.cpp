@@ -123,7 +123,11 @@ LevelFileSpec SampleLevelFile() {
   level.currentParam = 1;
   level.exits = {{2, 1}, {3, 2}};
   LevelParamSpec a;
-  a.zoomMode = 0;
+  a.noMissClickPenalty = 1;
+  a.zoomMode = 2;
+  a.cameraFixed = 1;
+  a.scaleFactor = 1.5f;
+  a.hintSound = 4;
   a.hintText = {11, 1, 7, 0};
   a.background = "textures/dusk.jpg";
   a.introText = {12, 0, 0, 0};
@@ -137,9 +141,14 @@ LevelFileSpec SampleLevelFile() {
   a.ambient[0] = {30, 60, 2, 0};
   a.ambient[1] = {10, 10, 5, 1};
   a.exitSounds = {6, 0xFFFF};
+  a.keepsKind8 = 1;
   LevelParamSpec b;
-  b.zoomMode = 1;
   b.menubarHidden = 1;
+  b.toolbarHidden = 1;
+  b.panReversed = 1;
+  b.startViewReversed = 1;
+  b.extraZoom = 0.25f;
+  // A name that fills its whole field.
   b.background = std::string(300, 'x');
   b.leave[kLeaveHide].elements = {ObjectRef(1, 0)};
   b.exitSounds = {7, 8};

@@ -91,8 +91,8 @@ struct LevelFileSpec {
 };
 
 // A level of two params and two exits (to level 1 and to the end of a two-level game) over four
-// sub-objects, of which 2 and 3 are exits, with lists of every width, texts and sounds: for
-// seeds and fuzzing.
+// sub-objects (1 a hidden object, 2 and 3 exits): the first param with a fixed camera at the
+// maximum zoom, texts, sounds and lists of every width; the second with the bars hidden.
 LevelFileSpec SampleLevelFile();
 
 // The element widths of the enter and leave lists, in their stored order.
