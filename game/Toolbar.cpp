@@ -16,6 +16,7 @@
 #include "StringsManager.h"
 #include "WideText.h"
 #include "font/KestrinFont.h"
+#include "menu/MenuDialog.h"
 #include "load/AutoLoad.h"
 #include "math/3DMath.h"
 #include "mesh/3DObject.h"
@@ -124,29 +125,6 @@ bool ItemFields(CStream* s, ToolbarItem* i, bool w) {
 
 }  // namespace
 
-void GetSizeFromFileName(int pnOut[2], const WCHAR* szName) {
-  pnOut[0] = pnOut[1] = -1;
-  if (!szName) return;
-  WCHAR name[MAX_PATH];
-  StrCopyW(name, MAX_PATH, szName);
-  // The extension goes, then the size is the last dotted part: "menubar.60x768".
-  if (WCHAR* extension = StrRChrW(name, u'.')) *extension = 0;
-  const WCHAR* p = StrRChrW(name, u'.');
-  if (!p) return;
-  int size[2] = {0, 0};
-  for (int k = 0; k < 2; ++k) {
-    ++p;
-    if (*p < u'0' || *p > u'9') return;
-    long long value = 0;
-    for (; *p >= u'0' && *p <= u'9'; ++p)
-      if ((value = value * 10 + (*p - u'0')) > 0x7FFFFFFF) return;
-    size[k] = (int)value;
-    if (k == 0 && *p != u'x') return;
-  }
-  pnOut[0] = size[0];
-  pnOut[1] = size[1];
-}
-
 CToolbar::CToolbar(SharedInfos* pSharedInfos)
     : CScreenElement(pSharedInfos),
       m_bChanged(0),
@@ -222,7 +200,7 @@ HRESULT CToolbar::CreateMenubar() {
   else
     StrCopyW(name, MAX_PATH, u"menubar.png");
   int size[2];
-  GetSizeFromFileName(size, name);
+  CMenuDialog::GetSizeFromFileName(size, name);
   if (size[0] < 0 || size[1] < 0) {
     m_pMenubarObject->Unlock(true);
     PrintLog(si->m_szLogPath, false, u"# CToolbar::Load \"%s\" invalid file format, must be \"name.WidthxHeight.ext\"\n",

@@ -169,7 +169,3 @@ class CToolbar : public CScreenElement {
   void RenderItemPicture(const ToolbarItem& item, float x, float y, float fScale);
   bool OnBarArea(float x, float y);
 };
-
-// The size a picture's name carries before its extension, as in "menubar.60x768.png": in
-// pnOut {width, height}, or {-1, -1} when the name has none.
-void GetSizeFromFileName(int pnOut[2], const WCHAR* szName);

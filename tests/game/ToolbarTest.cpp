@@ -18,33 +18,6 @@
 
 namespace {
 
-TEST(ToolbarNames, SizeFromTheNamesLastDottedPart) {
-  struct Case {
-    const char16_t* name;
-    int w, h;
-  };
-  const Case cases[] = {
-      {u"textures.Desktop/menubar.60x768.png", 60, 768},
-      {u"logo.windows.128x128.png", 128, 128},
-      {u"menubar.png", -1, -1},
-      {u"menubar", -1, -1},
-      {u"menubar.60x.png", -1, -1},
-      {u"menubar.x768.png", -1, -1},
-      {u"menubar.60y768.png", -1, -1},
-      {u"menubar.99999999999x768.png", -1, -1},
-      {u"", -1, -1},
-  };
-  for (const Case& c : cases) {
-    int size[2] = {7, 7};
-    GetSizeFromFileName(size, c.name);
-    EXPECT_EQ(size[0], c.w);
-    EXPECT_EQ(size[1], c.h);
-  }
-  int size[2] = {7, 7};
-  GetSizeFromFileName(size, nullptr);
-  EXPECT_EQ(size[0], -1);
-}
-
 const char kParams[] =
     "[MENUBAR]\n"
     "MENUBAR_TEXTURE_FILE_NAME = menubar.60x768.png\n"
