@@ -705,7 +705,7 @@ void CLevel::RenderTutorialText() {
   if (!popup || !popup->m_szSource || !world->m_pFont) return;
   WCHAR text[POPUP_TEXT_SIZE];
   StrCopyW(text, POPUP_TEXT_SIZE, popup->m_szSource);
-  const WCHAR separator = world->m_pStringsManager ? world->m_pStringsManager->m_awSymbols['#'] : u'#';
+  const WCHAR separator = world->m_pStringsManager ? world->m_pStringsManager->m_awSymbols[(BYTE)'#'] : u'#';
   WCHAR* second = separator ? StrChrW(text, separator) : nullptr;
   if (second) *second++ = 0;
   const FontSizeSettings& size = world->m_gameFontSize;

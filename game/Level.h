@@ -128,6 +128,9 @@ class CLevel : public CScreen {
   // Type eTypeLevel, state LEVEL_STATE_START, no current star.
   CLevel(SharedInfos* pSharedInfos, WORD wIndex);
   ~CLevel() override;
+  // It owns its records and names its param count by reference: never copied.
+  CLevel(const CLevel&) = delete;
+  CLevel& operator=(const CLevel&) = delete;
 
   // The screen's meshes, then the star table of [STARS] STARS_COUNT_PER_LEVEL.
   HRESULT Create() override;
