@@ -34,7 +34,8 @@ CHiddenObjectsWorld::CHiddenObjectsWorld()
       m_nTooltipBusy(0),
       m_pTimer(nullptr),
       m_nLevelTextIndex(-1),
-      m_pPopupTextTuto(nullptr) {
+      m_pPopupTextTuto(nullptr),
+      m_pParticules(nullptr) {
   // Every screen reaches the game data through the shared record from its construction on.
   if (!m_pSharedInfos) return;
   GameData* data = new (std::nothrow) GameData();

@@ -11,6 +11,7 @@ class CLevel;
 class CTooltip;
 class CTimer;
 class CPopupText;
+class CParticules;
 struct LevelText;
 
 // Screen states the levels and the camera look at.
@@ -117,6 +118,8 @@ class CHiddenObjectsWorld : public CManagedWorld {
   int m_nLevelTextIndex;
   // The tutorial pages' popup, which the levels' tutorial pages draw.
   CPopupText* m_pPopupTextTuto;
+  // The effects a level clears when it starts.
+  CParticules* m_pParticules;
 };
 
 // The game world behind a shared record, or null.
