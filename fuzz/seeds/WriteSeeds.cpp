@@ -518,6 +518,42 @@ void MenuDialog() {
   Seed("menu_dialog_fuzzer", "cut-sound.bin", page(2) + Cut(body, 5));
 }
 
+// options.sav: the newer and older forms, clamped values, damaged marks and password blocks.
+// The blocks are protected with the fuzz runs' own key, so the targets can unprotect them.
+void Options() {
+  UseFuzzUserFolder();
+  OptionsFileSpec spec;
+  spec.login = u"ada1815abcde";
+  Seed("options_fuzzer", "good.sav", OptionsFileBytes(spec));
+  OptionsFileSpec none;
+  none.password.clear();
+  Seed("options_fuzzer", "no-password.sav", OptionsFileBytes(none));
+  OptionsFileSpec older;
+  older.form = OptionsFileSpec::PasswordForm::kOlder;
+  Seed("options_fuzzer", "older.sav", OptionsFileBytes(older));
+  OptionsFileSpec odd;
+  odd.language = 99;
+  odd.saveSlot = 7;
+  odd.musicVolume = -1.0f;
+  odd.soundVolume = 3.0f;
+  Seed("options_fuzzer", "clamped.sav", OptionsFileBytes(odd));
+  const std::string good = OptionsFileBytes(spec);
+  Seed("options_fuzzer", "cut-block.sav", Cut(good, good.size() - 5));
+  Seed("options_fuzzer", "cut-name.sav", Cut(good, 100));
+  std::string badMark = good;
+  badMark[83] = 1;
+  Seed("options_fuzzer", "bad-name-mark.sav", badMark);
+  OptionsFileSpec huge;
+  huge.form = OptionsFileSpec::PasswordForm::kBlock;
+  huge.blockLength = 0xFFFFFFF0ll;
+  Seed("options_fuzzer", "huge-block.sav", OptionsFileBytes(huge));
+  OptionsFileSpec longer;
+  longer.form = OptionsFileSpec::PasswordForm::kBlock;
+  const std::u16string fifteen = u"fifteen units!!";
+  longer.block = ProtectedBlock(std::string(reinterpret_cast<const char*>(fifteen.data()), fifteen.size() * 2));
+  Seed("options_fuzzer", "long-password.sav", OptionsFileBytes(longer));
+}
+
 // The first byte is the display model's group count (mod 8); then the menu's body as it
 // follows the ".raw" header.
 void LayeredMenus() {
@@ -631,40 +667,6 @@ void HeadUpDisplay() {
   Seed("hud_fuzzer", "hint-file.bin", "\x02" + HudSoundFile(0x00010003).substr(header));
   Seed("hud_fuzzer", "stars-file.bin", "\x03" + HudSoundFile(0xFFFF).substr(header));
   Seed("hud_fuzzer", "stars-file-cut.bin", "\x03" + HudSoundFile(2).substr(header, 2));
-// options.sav: the newer and older forms, clamped values, damaged marks and password blocks.
-// The blocks are protected with the fuzz runs' own key, so the targets can unprotect them.
-void Options() {
-  UseFuzzUserFolder();
-  OptionsFileSpec spec;
-  spec.login = u"ada1815abcde";
-  Seed("options_fuzzer", "good.sav", OptionsFileBytes(spec));
-  OptionsFileSpec none;
-  none.password.clear();
-  Seed("options_fuzzer", "no-password.sav", OptionsFileBytes(none));
-  OptionsFileSpec older;
-  older.form = OptionsFileSpec::PasswordForm::kOlder;
-  Seed("options_fuzzer", "older.sav", OptionsFileBytes(older));
-  OptionsFileSpec odd;
-  odd.language = 99;
-  odd.saveSlot = 7;
-  odd.musicVolume = -1.0f;
-  odd.soundVolume = 3.0f;
-  Seed("options_fuzzer", "clamped.sav", OptionsFileBytes(odd));
-  const std::string good = OptionsFileBytes(spec);
-  Seed("options_fuzzer", "cut-block.sav", Cut(good, good.size() - 5));
-  Seed("options_fuzzer", "cut-name.sav", Cut(good, 100));
-  std::string badMark = good;
-  badMark[83] = 1;
-  Seed("options_fuzzer", "bad-name-mark.sav", badMark);
-  OptionsFileSpec huge;
-  huge.form = OptionsFileSpec::PasswordForm::kBlock;
-  huge.blockLength = 0xFFFFFFF0ll;
-  Seed("options_fuzzer", "huge-block.sav", OptionsFileBytes(huge));
-  OptionsFileSpec longer;
-  longer.form = OptionsFileSpec::PasswordForm::kBlock;
-  const std::u16string fifteen = u"fifteen units!!";
-  longer.block = ProtectedBlock(std::string(reinterpret_cast<const char*>(fifteen.data()), fifteen.size() * 2));
-  Seed("options_fuzzer", "long-password.sav", OptionsFileBytes(longer));
 }
 
 }  // namespace
