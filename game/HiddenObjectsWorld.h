@@ -343,6 +343,8 @@ class CHiddenObjectsWorld : public CManagedWorld {
   HRESULT MakeLevels(const ConstructFile& file);
   HRESULT MakeTooltips(const ConstructFile& file);
   HRESULT MakeLabelsAndTimer();
+  // The object's models, or the log line that names the model file.
+  HRESULT LoadObjectModels(CGameObject* pObject, const WCHAR* szFamily);
   HRESULT ReadTutorialTable();
   // A level or tooltip of a construction type code, or null for a code the game does not make.
   virtual CLevel* NewLevel(DWORD nType, WORD wIndex);

@@ -99,12 +99,19 @@ HRESULT CHiddenObjectsWorld::MakeTooltips(const ConstructFile& file) {
   return K_OK;
 }
 
+HRESULT CHiddenObjectsWorld::LoadObjectModels(CGameObject* pObject, const WCHAR* szFamily) {
+  if (pObject->LoadObjects() >= 0) return K_OK;
+  PrintLog(m_pSharedInfos->m_szLogPath, false, u"# CHiddenObjectsWorld::OnPrepareGame failed! \"%s_%s_0.obj.3dx\" did not load !!!\n",
+           Data()->m_szRawFolder, szFamily);
+  return K_FAIL;
+}
+
 HRESULT CHiddenObjectsWorld::MakeLabelsAndTimer() {
   m_pLabels = new (std::nothrow) CLabels(m_pSharedInfos, 0);
-  if (ReadObjectFile(m_pLabels, u"labels", 0) < 0 || m_pLabels->LoadObjects() < 0) return K_FAIL;
+  if (ReadObjectFile(m_pLabels, u"labels", 0) < 0 || LoadObjectModels(m_pLabels, u"labels") < 0) return K_FAIL;
   LogPrepareStage(7);
   m_pTimer = new (std::nothrow) CTimer(m_pSharedInfos, 0);
-  if (ReadObjectFile(m_pTimer, u"timer", 0) < 0 || m_pTimer->LoadObjects() < 0) return K_FAIL;
+  if (ReadObjectFile(m_pTimer, u"timer", 0) < 0 || LoadObjectModels(m_pTimer, u"timer") < 0) return K_FAIL;
   LogPrepareStage(8);
   return K_OK;
 }

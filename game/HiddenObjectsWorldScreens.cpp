@@ -855,7 +855,8 @@ void CHiddenObjectsWorld::RenderPlayTexts(CLevel* pLevel) {
   if (shown >= 0) return;
   const int index = pLevel->GetTutorialIndex();
   const SaveSlotRecord* record = CurrentRecord();
-  const bool seen = record && index >= 0 && index < TUTORIAL_SET_COUNT && record->m_abTutorialSeen[index];
+  // A level outside the tutorial sets has no tutorial to show.
+  const bool seen = !record || index < 0 || index >= TUTORIAL_SET_COUNT || record->m_abTutorialSeen[index];
   if (data->m_nPlayMode != PLAY_MODE_BONUS && !seen && !pLevel->IsMenubarHidden()) StartTutorial(index);
 }
 
