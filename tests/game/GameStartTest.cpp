@@ -77,9 +77,6 @@ class ScriptedWorld : public CHiddenObjectsWorld {
     const HRESULT hr = CHiddenObjectsWorld::Frame();
     if (g_start.states.empty() || g_start.states.back() != m_nState) g_start.states.push_back(m_nState);
     Act();
-    if (getenv("DEBUG_START") && g_start.frames % 100 == 1)
-      fprintf(stderr, "frame %d speed %f fps %f state %d next %d ff %f menu %p alpha %f\n", g_start.frames, m_fSpeedFactor, m_pSharedInfos->m_dFramesPerSecond, m_nState, m_nNextState,
-              m_pSharedInfos->m_dFrameFactor, (void*)m_pMenuCurrent, m_pScreenshot ? m_pScreenshot->m_fAlpha : -1.0f);
     return hr;
   }
 
