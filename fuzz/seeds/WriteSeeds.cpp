@@ -671,6 +671,25 @@ void HeadUpDisplay() {
 
 }  // namespace
 
+// The first byte chooses the reader: 0 the construction body, 1 the credits text, 2 the legal
+// lines.
+void WorldTexts() {
+  const std::string construct = RawWriter::Headless().U32(7).U32(2).U32(0x4001).U32(0x4005).U32(1).U32(0x2002).U8(1).U8(0).Data();
+  Seed("world_texts_fuzzer", "construct.bin", std::string(1, '\0') + construct);
+  Seed("world_texts_fuzzer", "construct-cut.bin", std::string(1, '\0') + Cut(construct, construct.size() - 1));
+  Seed("world_texts_fuzzer", "construct-huge.bin", std::string(1, '\0') + RawWriter::Headless().U32(1).U32(0xFFFFFFFFu).Data());
+  TextTableWriter credits;
+  credits.Add(u"Credits").Add(u"A|game");
+  std::string bytes;
+  if (credits.Build(&bytes)) Seed("world_texts_fuzzer", "credits.bin", std::string(1, '\1') + bytes);
+  Seed("world_texts_fuzzer", "credits-big.bin", std::string(1, '\1') + TextTableWriter::Header(2, 4097, 2, 0));
+  TextTableWriter legals;
+  legals.Add(u"@https://example.org/").Add(u"Legal|line");
+  if (legals.Build(&bytes)) Seed("world_texts_fuzzer", "legals.bin", std::string(1, '\2') + bytes);
+  Seed("world_texts_fuzzer", "legals-offset.bin",
+       std::string(1, '\2') + TextTableWriter::Header(2, 2, 2, 1) + std::string("a\0\0\0\x09\x00", 6));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: write_fuzz_seeds <folder>\n");
@@ -695,6 +714,7 @@ int main(int argc, char** argv) {
   LayeredMenus();
   Levels();
   HeadUpDisplay();
+  WorldTexts();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }

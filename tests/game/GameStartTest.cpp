@@ -6,6 +6,8 @@
 
 #include <host_test.h>
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -54,6 +56,8 @@ struct StartRecord {
   std::vector<int> states;
   bool loaded = false;
   int rendererId = -1;
+  // Lit pixels of a frame read back in the main menu and in play.
+  int menuPixels = -1, levelPixels = -1;
   int frames = 0;
 };
 StartRecord g_start;
@@ -70,6 +74,12 @@ class ScriptedWorld : public CHiddenObjectsWorld {
       g_start.rendererId = (int)m_pSharedInfos->m_selectedRenderer.pDescriptor->dwId;
     host::test::ForceKeyState(VK_SHIFT, false);
     return hr;
+  }
+  void Render() override {
+    CHiddenObjectsWorld::Render();
+    if (m_nState == eStateMainMenu && m_nNextState == eStateNone && menuFrames == 5) g_start.menuPixels = LitPixels();
+    if (m_nState == eStatePlay && m_nNextState == eStateNone && sawTutorial && g_start.levelPixels < 0)
+      g_start.levelPixels = LitPixels();
   }
   HRESULT Frame() override {
     // An offscreen window never receives the focus a player's window has.
@@ -95,6 +105,8 @@ class ScriptedWorld : public CHiddenObjectsWorld {
     if (m_nNextState != eStateNone) return;
     if (m_nState >= eStateLogo1 && m_nState <= eStateLogo4) {
       OnPointerDown(10, 10, 0);  // a press skips the logo
+    } else if (m_nState == eStateMainMenu && !started && ++menuFrames < 10) {
+      // The menu stays on screen a few frames before the player chooses.
     } else if (m_nState == eStateMainMenu && !started) {
       started = true;
       OnNewGame(PLAY_MODE_STORY);
@@ -110,6 +122,16 @@ class ScriptedWorld : public CHiddenObjectsWorld {
       script = false;
     }
   }
+  // The frame drawn so far, read back from the window: the pixels that are not black.
+  static int LitPixels() {
+    std::vector<unsigned char> pixels(1024 * 768 * 4);
+    glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+      if (pixels[i] | pixels[i + 1] | pixels[i + 2]) ++lit;
+    return lit;
+  }
+  int menuFrames = 0;
   bool sawTutorial = false;
   bool started = false, paused = false, script = true;
 };
@@ -172,6 +194,9 @@ TEST_F(GameStartTest, RunsFromTheLogosIntoTheLevelAndBackWithDirect3D) {
                     eStateLoadLevel, eStatePlay, eStatePause})
     EXPECT_TRUE(Visited(state)) << state;
   EXPECT_EQ(g_start.states.back(), eStateMainMenu);
+  // Both screens were drawn: a good part of the window is lit.
+  EXPECT_GT(g_start.menuPixels, 1024 * 768 / 10);
+  EXPECT_GT(g_start.levelPixels, 1024 * 20);
   // Every step logged, and everything given back to the renderer before it went.
   EXPECT_TRUE(Logged(u"# CHiddenObjectsWorld::Load - CManagedWorld::eOK 035\n"));
   EXPECT_FALSE(Logged(u"detected memory leaks"));
