@@ -1,4 +1,5 @@
 // The two text screens: the scrolling credits and the legal lines, with their files.
+#include <cstdint>
 #include <new>
 
 #include "GameData.h"
@@ -160,8 +161,11 @@ HRESULT CHiddenObjectsWorld::Load_Legals(int nLanguage) {
   DWORD units = 0, entries = 0;
   WCHAR* text = nullptr;
   WORD* offsets = nullptr;
-  bool ok = ReadTextTableHead(stream, &units, &entries) && StreamHolds(stream, units, 2) &&
-            StreamHolds(stream, units + entries, 2);
+  // The text and the offsets must both be there before either is allocated; their sum is
+  // counted wide, so no count can wrap it.
+  DWORD left = 0;
+  bool ok = ReadTextTableHead(stream, &units, &entries) && stream->GetBytesLeft(&left) &&
+            ((uint64_t)units + (uint64_t)entries) * 2u <= (uint64_t)left;
   if (ok) {
     text = new (std::nothrow) WCHAR[(size_t)units + 1];
     offsets = new (std::nothrow) WORD[entries ? entries : 1];

@@ -82,6 +82,16 @@ TEST_F(WorldTextsTest, LegalsWithAnOffsetPastTheTextAreRefused) {
   EXPECT_LT(world.Load_Legals(1), 0);  // no file for that language
 }
 
+TEST_F(WorldTextsTest, LegalsWhoseCountsWrapTheirSumAreRefused) {
+  // Two units of text and 0xFFFFFFFF offsets: the sum wraps to 1 in 32 bits.
+  std::string bytes = TextTableWriter::Header(2, 2, 2, 0xFFFFFFFFu) + std::string("a\0\0\0\0\0", 6);
+  PackerWriter packer;
+  packer.Add("strings/_strings.en.copyrights.utf8.ucs2.raw", bytes);
+  OpenPacker(packer);
+  EXPECT_LT(world.Load_Legals(0), 0);
+  EXPECT_TRUE(Lines().empty());
+}
+
 TEST_F(WorldTextsTest, OpenUrlKeepsOnlyAWholeWebAddress) {
   world.m_nState = eStateCredits;
   world.OpenUrl(u"");
