@@ -1,12 +1,17 @@
 #include "HiddenObjectsWorld.h"
 
+#include <initializer_list>
 #include <new>
 
 #include "GameData.h"
 #include "Level.h"
+#include "MainWindow.h"
 #include "ResultCodes.h"
+#include "SharedInfos.h"
 #include "Toolbar.h"
 #include "Tooltip.h"
+#include "WideText.h"
+#include "menu/MenuDialog.h"
 
 // The game's load sequence, screens, options and pointer handling grow here; until then the
 // world runs the framework's behaviour and reads no options file.
@@ -34,7 +39,12 @@ CHiddenObjectsWorld::CHiddenObjectsWorld()
       m_nTooltipBusy(0),
       m_pTimer(nullptr),
       m_nLevelTextIndex(-1),
-      m_pPopupTextTuto(nullptr) {
+      m_pPopupTextTuto(nullptr),
+      m_nPreviousState(0),
+      m_nNextState(0),
+      m_nLevelBusy(0),
+      m_pMenuDialog(nullptr),
+      m_pBackground(nullptr) {
   // Every screen reaches the game data through the shared record from its construction on.
   if (!m_pSharedInfos) return;
   GameData* data = new (std::nothrow) GameData();
@@ -109,4 +119,52 @@ void CHiddenObjectsWorld::CloseTooltip(DWORD nIndex) {
 
 CHiddenObjectsWorld* GameWorld(SharedInfos* pSharedInfos) {
   return pSharedInfos ? dynamic_cast<CHiddenObjectsWorld*>(pSharedInfos->m_pWorld) : nullptr;
+}
+
+void CHiddenObjectsWorld::SetState(int nState, int bDefer) {
+  const GameData* data = m_pSharedInfos->m_pGameData;
+  const bool forced = data && data->m_bDeveloperMode && GetKeyState(VK_CONTROL) < 0;
+  if (!bDefer || forced) {
+    m_nPreviousState = m_nState;
+    m_nState = nState;
+  } else {
+    m_nNextState = nState;
+  }
+  m_nLevelBusy = 0;
+  m_nTooltipBusy = 0;
+  m_pSharedInfos->m_mouseDown[0] = 0;
+  m_pSharedInfos->m_mouseClicked[0] = 0;
+}
+
+void CHiddenObjectsWorld::OpenUrl(const WCHAR* szAddress) {
+  GameData* data = m_pSharedInfos->m_pGameData;
+  if (!data) return;
+  if (!szAddress) {
+    if (data->m_szOpenAtExit[0]) OpenShellDocument(data->m_szOpenAtExit, false);
+    data->m_szOpenAtExit[0] = 0;
+    return;
+  }
+  // Anything but a web address (a program, a document, another scheme) is never handed on.
+  StrCopyW(data->m_szOpenAtExit, MAX_PATH, IsWebAddress(szAddress) ? szAddress : u"");
+  if (!data->m_szOpenAtExit[0]) return;
+  if (m_pMenuDialog) m_pMenuDialog->Show(eDialogQuit);
+  SetState(eStateMainMenu, 1);
+}
+
+void CHiddenObjectsWorld::Quit() {
+  OpenUrl(nullptr);
+  PostQuitMessage(0);
+}
+
+HRESULT CHiddenObjectsWorld::OnPlayBonus(int) { return K_FAIL; }
+void CHiddenObjectsWorld::OpenMoreBonus() { SetState(eStateLoadMoreBonus, 1); }
+
+
+bool IsWebAddress(const WCHAR* szAddress) {
+  if (!szAddress) return false;
+  for (const WCHAR* scheme : {u"http://", u"https://"}) {
+    const size_t n = StrLenW(scheme);
+    if (StrNICmpW(szAddress, scheme, n) == 0 && szAddress[n]) return true;
+  }
+  return false;
 }

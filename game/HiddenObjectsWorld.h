@@ -11,11 +11,16 @@ class CLevel;
 class CTooltip;
 class CTimer;
 class CPopupText;
+class CBackground;
+class CMenuDialog;
 struct LevelText;
 
-// Screen states the levels and the camera look at.
+// Screen states the levels, the camera, the panels and the mini-games look at.
 enum ScreenState {
+  eStateMainMenu = 10,
+  eStateLoadMoreBonus = 14,
   eStatePlay = 33,
+  eStateObjective = 34,
 };
 // Above it the current level is on screen.
 #define SCREEN_STATE_LAST_MENU 30
@@ -117,7 +122,30 @@ class CHiddenObjectsWorld : public CManagedWorld {
   int m_nLevelTextIndex;
   // The tutorial pages' popup, which the levels' tutorial pages draw.
   CPopupText* m_pPopupTextTuto;
+
+  // ---- Tile panels and mini-games ----
+  // What the more-games and bonus panels and the mini-games ask of the world.
+  // The state at once (defer 0, or in developer mode while Control is held) or at the end of
+  // the frame's render; a click in progress is forgotten and the busy flags cleared.
+  virtual void SetState(int nState, int bDefer);
+  // An address is kept to open when the player confirms quitting, and the quit page is shown;
+  // only web addresses are kept. Null opens the kept address now (the quit itself).
+  virtual void OpenUrl(const WCHAR* szAddress);
+  // The kept address opened, then the program ends.
+  virtual void Quit();
+  // The level replayed alone from the bonus panel.
+  virtual HRESULT OnPlayBonus(int nLevel);
+  // Back to the bonus panel after a replayed mini-game.
+  virtual void OpenMoreBonus();
+
+  int m_nPreviousState;
+  int m_nNextState;
+  int m_nLevelBusy;
+  CMenuDialog* m_pMenuDialog;
+  CBackground* m_pBackground;
 };
 
 // The game world behind a shared record, or null.
 CHiddenObjectsWorld* GameWorld(SharedInfos* pSharedInfos);
+// An address the shell may open: "http://" or "https://" and something after it.
+bool IsWebAddress(const WCHAR* szAddress);

@@ -41,8 +41,21 @@ class MenuWorld : public CHiddenObjectsWorld {
     network.reset(new CNetworkEngine(m_pSharedInfos));
     m_pNetworkEngine = network.get();
   }
+  // The addresses the world was asked to open (u"(null)" for the quit's own call), and the
+  // levels started in bonus play. With forwardUrls the world's own OpenUrl runs too.
+  void OpenUrl(const WCHAR* szAddress) override {
+    urls.push_back(szAddress ? szAddress : u"(null)");
+    if (forwardUrls) CHiddenObjectsWorld::OpenUrl(szAddress);
+  }
+  HRESULT OnPlayBonus(int nLevel) override {
+    bonusLevels.push_back(nLevel);
+    return 0;
+  }
   bool scoresToUpload = false;
   int scoreQuestions = 0;
+  std::vector<std::u16string> urls;
+  bool forwardUrls = false;
+  std::vector<int> bonusLevels;
   std::unique_ptr<CNetworkEngine> network;
 };
 
