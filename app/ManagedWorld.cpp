@@ -5,6 +5,7 @@
 #include <new>
 
 #include "BrightnessManager.h"
+#include "CursorOverlay.h"
 #include "Log.h"
 #include "MainWindow.h"
 #include "MusicManager.h"
@@ -107,6 +108,11 @@ HRESULT CManagedWorld::Unload() {
     delete m_pMusicManager;
     m_pMusicManager = nullptr;
   }
+  if (m_pMouseCursor) {
+    m_pMouseCursor->Unload();
+    delete m_pMouseCursor;
+    m_pMouseCursor = nullptr;
+  }
   // The input devices belong to the input engine, which this build never has.
   m_pPointerDevice = nullptr;
   m_pKeyboardDevice = nullptr;
@@ -124,10 +130,13 @@ HRESULT CManagedWorld::Frame() {
   m_pSharedInfos->m_dFrameFactor *= m_fSpeedFactor;
   CWorld::Frame();
   m_bInputBlocked = 0;
+  if (m_pMouseCursor) m_pMouseCursor->Update();
   return K_OK;
 }
 
-void CManagedWorld::Render() {}
+void CManagedWorld::Render() {
+  if (m_pMouseCursor) m_pMouseCursor->Render();
+}
 
 HRESULT CManagedWorld::SetOrientation(int) { return K_OK; }
 HRESULT CManagedWorld::OnAccelerometer(float, float) { return K_OK; }
@@ -206,6 +215,20 @@ HRESULT CManagedWorld::LoadMusicManager() {
     return K_OUT_OF_MEMORY;
   }
   if (m_pMusicManager->Load() < 0) return K_FAIL;
+  return K_OK;
+}
+
+HRESULT CManagedWorld::LoadMouseCursor(DWORD flags) {
+  if (m_pMouseCursor) {
+    m_pMouseCursor->Unload();
+    delete m_pMouseCursor;
+  }
+  m_pMouseCursor = new (std::nothrow) CCursorOverlay(m_pSharedInfos);
+  if (!m_pMouseCursor) {
+    m_pSharedInfos->m_iLastError = K_OUT_OF_MEMORY;
+    return K_OUT_OF_MEMORY;
+  }
+  if (m_pMouseCursor->Load(flags) < 0) return K_FAIL;
   return K_OK;
 }
 

@@ -78,6 +78,9 @@ class CManagedWorld : public CWorld {
   virtual HRESULT LoadStringsManager();
   virtual HRESULT LoadSoundsManager();
   virtual HRESULT LoadMusicManager();
+  // The software cursor overlay into m_pMouseCursor (CURSOR_OVERLAY_* flags); the world then
+  // updates and draws it every frame. Nothing in this game asks for it: the system cursor shows.
+  virtual HRESULT LoadMouseCursor(DWORD flags);
   virtual HRESULT LoadPointerDevice();
   virtual HRESULT LoadKeyboardDevice();
   virtual HRESULT Reserved24(int);

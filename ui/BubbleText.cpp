@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "ManagedWorld.h"
 #include "Params.h"
 #include "ResultCodes.h"
 #include "Screen.h"
@@ -30,12 +29,6 @@ const WCHAR* const kPartDefaults[eNinePartCount] = {
 
 float ReadFloat(CParams* params, const WCHAR* key, float fDefault) {
   return params ? params->GetFloat(kSection, key, fDefault) : fDefault;
-}
-
-// The world's resource road; a world without managers reads from the packer.
-DWORD ResourceRoad(SharedInfos* si) {
-  CManagedWorld* world = dynamic_cast<CManagedWorld*>(si->m_pWorld);
-  return world ? world->ResourceMode() : (DWORD)eLoadTextureFromPacker;
 }
 
 }  // namespace
@@ -69,7 +62,7 @@ HRESULT CBubbleText::Load() {
 
 HRESULT CBubbleText::LoadFrame() {
   m_pBubbleFrame = new (std::nothrow) CNinePartFrame(m_pSharedInfos);
-  return m_pBubbleFrame ? m_pBubbleFrame->CreateFromParams(ResourceRoad(m_pSharedInfos), kSection, kPartDefaults,
+  return m_pBubbleFrame ? m_pBubbleFrame->CreateFromParams(WorldResourceRoad(m_pSharedInfos), kSection, kPartDefaults,
                                                            m_pSharedInfos->m_pGameParams)
                         : K_FAIL;
 }

@@ -23,3 +23,7 @@ class CScreenElement : public CRootObject {
 
   SharedInfos* m_pSharedInfos;
 };
+
+// The resource road of the element's world (AutoLoad's built-in, packer or file road); a world
+// without managers reads from the packer.
+DWORD WorldResourceRoad(SharedInfos* pSharedInfos);

@@ -79,6 +79,24 @@ void FreeData(C3DObjectRawData* d) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+inline DWORD Larger(DWORD a, DWORD b) { return a > b ? a : b; }
+
+// The largest base + index, modulo 2^32, over count indices. Four running maxima in locals and
+// no early exit: the compiler keeps them in one vector register, with no chain through memory.
+
+DWORD LargestVertexNumber(const DWORD* indices, uint64_t count, DWORD base) {
+  DWORD m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+  uint64_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    m0 = Larger(m0, base + indices[k]);
+    m1 = Larger(m1, base + indices[k + 1]);
+    m2 = Larger(m2, base + indices[k + 2]);
+    m3 = Larger(m3, base + indices[k + 3]);
+  }
+  for (; k < count; ++k) m0 = Larger(m0, base + indices[k]);
+  return Larger(Larger(m0, m1), Larger(m2, m3));
+}
+
 }  // namespace
 
 void DefaultModelMaterial(C3DObjectMaterial* m) {
@@ -163,12 +181,7 @@ HRESULT ValidateModel(const C3DObjectRawData* d, ModelFailure* why) {
       return K_FAIL;
     }
     // Wrapped sums are what the back ends compute, so old files with negative indices load.
-    // No early exit: the loop stays simple enough to vectorise.
-    const DWORD baseVertex = (DWORD)r.iBaseVertex, total = d->m_nVertexCount;
-    const DWORD* groupIndices = d->m_pIndices + start;
-    bool outside = false;
-    for (uint64_t k = 0; k < icount; ++k) outside |= (DWORD)(baseVertex + groupIndices[k]) >= total;
-    if (outside) {
+    if (icount && LargestVertexNumber(d->m_pIndices + start, icount, (DWORD)r.iBaseVertex) >= d->m_nVertexCount) {
       SetModelFailure(why, "index past the vertex count");
       return K_FAIL;
     }

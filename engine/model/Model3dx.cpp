@@ -226,6 +226,10 @@ struct Reader {
   }
 
   HRESULT ReadIndices(DWORD first, DWORD count, uint32_t width) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // 32-bit indices are stored as the host keeps them: they go straight into the record.
+    if (width == 4) return src.Take(d->m_pIndices + first, (size_t)count * 4) ? K_OK : Short();
+#endif
     const DWORD perChunk = (DWORD)(kChunkBytes / width);
     for (DWORD done = 0; done < count;) {
       const DWORD n = count - done < perChunk ? count - done : perChunk;

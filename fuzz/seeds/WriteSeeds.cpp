@@ -15,6 +15,7 @@
 #include "ImageWriters.h"
 #include "HudFileWriter.h"
 #include "LabelsFileWriter.h"
+#include "LayeredMenuFileWriter.h"
 #include "MenuDialogFileWriter.h"
 #include "LevelFileWriter.h"
 #include "ModelWriters.h"
@@ -159,6 +160,17 @@ void Models() {
   Seed("model3dx_fuzzer", "huge-count.3dx", Write3dxBytes(huge));
   const std::string good = Write3dxBytes(Triangle(16));
   Seed("model3dx_fuzzer", "cut.3dx", Cut(good, Layout3dx16(Triangle(16)).indicesStart + 2));
+  // Larger than the file stream's read-ahead: its vertices and indices go straight through.
+  ModelFile strip = Triangle(16);
+  strip.groups[0].record[2] = strip.groups[0].record[4] = 2400;
+  strip.groups[0].record[5] = 800;
+  for (int i = 3; i < 2400; ++i) {
+    ModelVertex v;
+    v.x = (float)i;
+    strip.vertices.push_back(v);
+    strip.indices.push_back((uint32_t)i);
+  }
+  Seed("model3dx_fuzzer", "large.3dx", Write3dxBytes(strip));
 
   const std::string quad =
       "g Box\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 -2.5e1\nvt 0 0 0\nvt 1 0 0\nvt 1 1 0\nvt 0.5 0.25 0\n"
@@ -504,6 +516,7 @@ void MenuDialog() {
   Seed("menu_dialog_fuzzer", "cut-sound.bin", page(2) + Cut(body, 5));
 }
 
+<<<<<<< HEAD
 // The first byte chooses: 0 (mod 3) a level file after its header, 1 the sample level's state
 // stream, 2 its progress stream.
 void Levels() {
@@ -584,6 +597,39 @@ void HeadUpDisplay() {
   Seed("hud_fuzzer", "hint-file.bin", "\x02" + HudSoundFile(0x00010003).substr(header));
   Seed("hud_fuzzer", "stars-file.bin", "\x03" + HudSoundFile(0xFFFF).substr(header));
   Seed("hud_fuzzer", "stars-file-cut.bin", "\x03" + HudSoundFile(2).substr(header, 2));
+=======
+// The first byte is the display model's group count (mod 8); then the menu's body as it
+// follows the ".raw" header.
+void LayeredMenus() {
+  LayeredMenuFileSpec menu;
+  menu.definition = TwoSubObjects();
+  for (uint32_t group : {0u, 1u, 2u, 7u}) {
+    MenuLayerSpec layer;
+    layer.group = group;
+    layer.flagA = group & 1;
+    layer.flagB = (group >> 1) & 1;
+    layer.scale = 0.1f * (float)group;
+    layer.factorX = 20.0f;
+    layer.factorY = -10.0f;
+    menu.layers.push_back(layer);
+  }
+  menu.offsetX = 4.0f;
+  menu.offsetY = -2.0f;
+  menu.value = 1;
+  const std::string body = LayeredMenuBody(menu);
+  Seed("layered_menu_fuzzer", "four-layers.bin", "\x03" + body);
+  Seed("layered_menu_fuzzer", "more-groups.bin", "\x07" + body);
+  Seed("layered_menu_fuzzer", "no-model.bin", std::string(1, '\0') + body);
+  Seed("layered_menu_fuzzer", "cut-in-offsets.bin", "\x03" + Cut(body, LayeredMenuOffsetsStart(menu) + 6));
+  Seed("layered_menu_fuzzer", "no-layers.bin", "\x01" + LayeredMenuBody(LayeredMenuFileSpec()));
+  LayeredMenuFileSpec counted = menu;
+  counted.count = 0x7FFFFFFF;
+  Seed("layered_menu_fuzzer", "huge-count.bin", "\x03" + LayeredMenuBody(counted));
+  counted.count = 0x0CCCCCCD;  // x 20 wraps to 4 in 32 bits
+  Seed("layered_menu_fuzzer", "wrapping-count.bin", "\x03" + LayeredMenuBody(counted));
+  counted.count = 5;
+  Seed("layered_menu_fuzzer", "one-layer-more.bin", "\x03" + LayeredMenuBody(counted));
+>>>>>>> effects
 }
 
 }  // namespace
@@ -608,8 +654,12 @@ int main(int argc, char** argv) {
   TimerAndLabels();
   PopupTexts();
   MenuDialog();
+<<<<<<< HEAD
   Levels();
   HeadUpDisplay();
+=======
+  LayeredMenus();
+>>>>>>> effects
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }

@@ -128,6 +128,27 @@ void OutputDebugStringW(LPCWSTR lpOutputString);
 // The one open of a file by wide path: UTF-16 to UTF-8, '\\' to '/', "dir/../" resolved as
 // text, and a case-insensitive match of each component when the exact name is absent.
 FILE* _wfopen(const WCHAR* filename, const WCHAR* mode);
+// The descriptor under a C stream (-1 for none), and the file handle of a descriptor
+// (INVALID_HANDLE_VALUE for a negative one).
+int _fileno(FILE* stream);
+intptr_t _get_osfhandle(int fd);
+
+#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
+
+typedef struct _OVERLAPPED {
+  ULONG_PTR Internal;
+  ULONG_PTR InternalHigh;
+  DWORD Offset;
+  DWORD OffsetHigh;
+  HANDLE hEvent;
+} OVERLAPPED, *LPOVERLAPPED;
+
+// Reads up to the count of bytes, fewer only at the end of the file. With an OVERLAPPED the
+// read starts at its offset and an offset at or past the end answers FALSE with
+// ERROR_HANDLE_EOF; the handle's own position is then left where it was, so a C stream over
+// the same file keeps its place and its buffer.
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+              LPOVERLAPPED lpOverlapped);
 
 // ---- kernel32: last error, modules, entry point -----------------------------------------
 #define ERROR_SUCCESS 0
@@ -136,6 +157,8 @@ FILE* _wfopen(const WCHAR* filename, const WCHAR* mode);
 #define ERROR_ACCESS_DENIED 5
 #define ERROR_INVALID_HANDLE 6
 #define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_READ_FAULT 30
+#define ERROR_HANDLE_EOF 38
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_MOD_NOT_FOUND 126
 #define ERROR_PROC_NOT_FOUND 127

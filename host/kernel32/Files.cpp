@@ -1,6 +1,7 @@
-// The wide-path file open.
+// The wide-path file open, the C streams' descriptors and handles, and the read by handle.
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,4 +84,59 @@ FILE* _wfopen(const WCHAR* filename, const WCHAR* mode) {
     errno = saved;
   }
   return file;
+}
+
+int _fileno(FILE* stream) { return stream ? fileno(stream) : -1; }
+
+// A file handle of this platform is the descriptor itself.
+intptr_t _get_osfhandle(int fd) {
+  if (fd < 0) {
+    errno = EBADF;
+    return (intptr_t)-1;
+  }
+  return (intptr_t)fd;
+}
+
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+              LPOVERLAPPED lpOverlapped) {
+  if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
+  const intptr_t fd = (intptr_t)hFile;
+  if (hFile == INVALID_HANDLE_VALUE || fd < 0 || fd > INT_MAX) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!lpBuffer && nNumberOfBytesToRead) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const uint64_t offset = lpOverlapped ? ((uint64_t)lpOverlapped->OffsetHigh << 32) | lpOverlapped->Offset : 0;
+  if (offset > (uint64_t)INT64_MAX - nNumberOfBytesToRead) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  char* out = static_cast<char*>(lpBuffer);
+  DWORD done = 0;
+  // The system may hand back less than asked before the end: read on until the count or the end.
+  while (done < nNumberOfBytesToRead) {
+    const size_t want = nNumberOfBytesToRead - done;
+    const ssize_t got =
+        lpOverlapped ? pread((int)fd, out + done, want, (off_t)(offset + done)) : read((int)fd, out + done, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      SetLastError(errno == EBADF ? ERROR_INVALID_HANDLE : ERROR_READ_FAULT);
+      return FALSE;
+    }
+    if (got == 0) break;
+    done += (DWORD)got;
+  }
+  if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
+  if (lpOverlapped) {
+    lpOverlapped->Internal = 0;
+    lpOverlapped->InternalHigh = done;
+    if (done == 0 && nNumberOfBytesToRead > 0) {
+      SetLastError(ERROR_HANDLE_EOF);
+      return FALSE;
+    }
+  }
+  return TRUE;
 }

@@ -85,6 +85,16 @@ TEST_F(PackerTest, LookupTable) {
        PackerWriter().AddWithHeader(0xFFFFFFF0u, 1, "a", "1").Add("b", "2"), "b", kFail, nullptr},
       {"data cut in the last entry", PackerWriter().Add("a", "1").AddWithHeader(4, 1, "b", "22"), "b", kFail,
        nullptr},
+      // The lookup reads to the end of a 4 KB page at a time: headers and names that cross one.
+      {"a header across a page", PackerWriter().Add("pad", std::string(4096 - 4 - 11, 'p')).Add("b", "B"), "b", 0,
+       "B"},
+      {"a name across a page",
+       PackerWriter().Add("pad", std::string(4096 - 10 - 11, 'p')).Add("textures/blank.png", "blank"),
+       "textures/blank.png", 0, "blank"},
+      {"a cut header across a page at the end",
+       PackerWriter().Add("pad", std::string(4096 - 4 - 11, 'p')).AddRaw(U32(5) + "\x02"), "b", kFail, nullptr},
+      {"a size that ends the matching entry one byte past the end",
+       PackerWriter().Add("pad", std::string(5000, 'p')).AddWithHeader(3, 1, "a", "12"), "a", kFail, nullptr},
   };
   for (const LookupCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,6 +120,48 @@ TEST_F(PackerTest, TwoLookupsThenReadGivesTheSecondEntry) {
   EXPECT_EQ(PackerLookup(u"four", &m_record), kFail);
   ASSERT_EQ(PackerLookup(u"one", &m_record), 0);
   EXPECT_EQ(ReadFound(), "11111");
+}
+
+TEST_F(PackerTest, SmallEntriesShareAReadAndAllAreFound) {
+  PackerWriter packer;
+  for (int i = 0; i < 300; ++i) packer.Add("e" + std::to_string(i), std::string(1 + i % 3, (char)('a' + i % 26)));
+  Open(packer);
+  for (int i : {0, 1, 150, 298, 299}) {
+    const std::u16string wanted = WideFromBytes("e" + std::to_string(i));
+    ASSERT_EQ(PackerLookup(wanted.c_str(), &m_record), 0) << i;
+    EXPECT_EQ(ReadFound(), std::string(1 + i % 3, (char)('a' + i % 26))) << i;
+  }
+  EXPECT_EQ(PackerLookup(u"e300", &m_record), kFail);
+}
+
+// The record's stream is shared with whoever reads the entry: whatever it read before and
+// wherever it stood, a lookup leaves it at the found entry's first data byte.
+TEST_F(PackerTest, TheSharedStreamStandsAtTheFoundData) {
+  const std::string big(6000, 'B');
+  Open(PackerWriter().Add("one", "11111").Add("two", "22").Add("big", big).Add("last", "LAST"));
+  struct Step {
+    const char* wanted;
+    long dataOffset;
+    const char* data;  // null: the big entry
+  } steps[] = {
+      {"two", 8 + 3 + 5 + 8 + 3, "22"},
+      {"one", 8 + 3, "11111"},
+      {"last", 8 + 3 + 5 + 8 + 3 + 2 + 8 + 3 + 6000 + 8 + 4, "LAST"},
+      {"big", 8 + 3 + 5 + 8 + 3 + 2 + 8 + 3, nullptr},
+      {"two", 8 + 3 + 5 + 8 + 3, "22"},
+  };
+  char scratch[7];
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.wanted);
+    // Read a few bytes first, so the stream's buffer holds something of its own.
+    (void)fread(scratch, 1, sizeof scratch, m_record.pFile);
+    const std::u16string wanted = WideFromBytes(s.wanted);
+    ASSERT_EQ(PackerLookup(wanted.c_str(), &m_record), 0);
+    EXPECT_EQ(ftell(m_record.pFile), s.dataOffset);
+    EXPECT_EQ(ReadFound(), s.data ? std::string(s.data) : big);
+    // A failed lookup in between spoils nothing.
+    EXPECT_EQ(PackerLookup(u"absent", &m_record), kFail);
+  }
 }
 
 TEST_F(PackerTest, StartsAtTheBaseOffset) {

@@ -266,6 +266,174 @@ TEST_F(FileStreamTest, ClosedStreamRefusesEverything) {
   EXPECT_EQ(stream.Close(), 0);
 }
 
+// Bytes that differ from their neighbours, so that a read from the wrong offset shows.
+std::string Pattern(size_t size) {
+  std::string out(size, '\0');
+  for (size_t i = 0; i < size; ++i) out[i] = (char)((i * 7 + (i >> 8) * 13) & 0xFF);
+  return out;
+}
+
+std::string ReadText(CFileStream* stream, size_t n) {
+  std::string out(n, '\0');
+  return stream->Read(&out[0], 1, (DWORD)n) ? out : "<short>";
+}
+
+// Where two texts first differ, so that a failure names an offset instead of printing both.
+std::string FirstDifference(const std::string& got, const std::string& expected) {
+  if (got == expected) return "same";
+  size_t i = 0;
+  while (i < got.size() && i < expected.size() && got[i] == expected[i]) ++i;
+  return "differ from byte " + std::to_string(i) + " (" + std::to_string(got.size()) + " and " +
+         std::to_string(expected.size()) + " bytes)";
+}
+
+// The read-ahead holds 64 KB and requests from 16 KB on go straight through: these cross both.
+TEST_F(FileStreamTest, ReadsThatStraddleTheReadAhead) {
+  const std::string bytes = Pattern(200 * 1024);
+  m_dir.Write("big.bin", bytes);
+  CFileStream stream(WidePath("big.bin").c_str(), STREAM_READ);
+  ASSERT_EQ(stream.Open(), 0);
+  const size_t kReadAhead = 64 * 1024;
+  struct Step {
+    const char* what;
+    size_t size;
+  } steps[] = {
+      {"a small read fills the read-ahead", 10},
+      {"a small read ends one byte before its end", kReadAhead - 11},
+      {"a small read takes its last byte and refills", 2},
+      {"a large read takes what is buffered and the rest straight through", 70000},
+      {"a small read after a direct one", 3},
+      {"a read of exactly the direct size", 16 * 1024},
+      {"a read one byte under it", 16 * 1024 - 1},
+  };
+  size_t at = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ASSERT_EQ(FirstDifference(ReadText(&stream, s.size), bytes.substr(at, s.size)), "same");
+    at += s.size;
+    EXPECT_EQ(stream.Tell(), (LONG)at);
+  }
+  // Short at the end, whichever road the read takes: the bytes that were there are consumed.
+  ASSERT_TRUE(stream.Seek(-5, SEEK_END));
+  EXPECT_EQ(ReadText(&stream, 6), "<short>");
+  EXPECT_EQ(stream.Tell(), (LONG)bytes.size());
+  ASSERT_TRUE(stream.Seek(-5, SEEK_END));
+  EXPECT_EQ(ReadText(&stream, 20000), "<short>");
+  EXPECT_EQ(stream.Tell(), (LONG)bytes.size());
+  EXPECT_EQ(stream.Close(), 0);
+}
+
+TEST_F(FileStreamTest, SeeksInsideAndOutsideTheReadAhead) {
+  const std::string bytes = Pattern(150 * 1024);
+  m_dir.Write("seek.bin", bytes);
+  CFileStream stream(WidePath("seek.bin").c_str(), STREAM_READ);
+  ASSERT_EQ(stream.Open(), 0);
+  // The read-ahead now holds the first 64 KB; every step reads 8 bytes after its seek.
+  ASSERT_EQ(ReadText(&stream, 100), bytes.substr(0, 100));
+  struct Step {
+    const char* what;
+    LONG offset;
+    int origin;
+    LONG expected;  // where the stream stands after the seek; -1: it fails and nothing moves
+  } steps[] = {
+      {"back inside", -60, SEEK_CUR, 40},
+      {"forward inside", 30000, SEEK_SET, 30000},
+      {"to the read-ahead's first byte", 0, SEEK_SET, 0},
+      {"to its end", 65536, SEEK_SET, 65536},
+      {"past it", 100000, SEEK_SET, 100000},
+      {"back before it from a later block", -99990, SEEK_CUR, 18},
+      {"before the start", -27, SEEK_CUR, -1},
+      {"before the start by offset", -1, SEEK_SET, -1},
+      {"an unknown origin", 0, 7, -1},
+      {"from the end", -1000, SEEK_END, (LONG)bytes.size() - 1000},
+      {"past the end", 10, SEEK_END, (LONG)bytes.size() + 10},
+  };
+  LONG at = 100;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(stream.Seek(s.offset, s.origin), s.expected >= 0);
+    if (s.expected >= 0) at = s.expected;
+    ASSERT_EQ(stream.Tell(), at);
+    if (at + 8 <= (LONG)bytes.size()) {
+      ASSERT_EQ(ReadText(&stream, 8), bytes.substr(at, 8));
+      at += 8;
+    }
+  }
+  EXPECT_EQ(stream.Close(), 0);
+}
+
+TEST_F(FileStreamTest, WritesLandWhereTheReadsStopped) {
+  m_dir.Write("rw.bin", "abcdefghij");
+  CFileStream stream(WidePath("rw.bin").c_str(), STREAM_READ | STREAM_WRITE);
+  ASSERT_EQ(stream.Open(), 0);
+  EXPECT_EQ(ReadText(&stream, 3), "abc");  // the read-ahead holds the whole file
+  ASSERT_TRUE(stream.Write("XY", 1, 2));   // no seek between: the stream puts the file in place
+  EXPECT_EQ(stream.Tell(), 5);
+  EXPECT_EQ(ReadText(&stream, 2), "fg");  // nor between a write and a read
+  ASSERT_TRUE(stream.Write("Z", 1, 1));
+  ASSERT_TRUE(stream.Seek(0, SEEK_SET));
+  EXPECT_EQ(ReadText(&stream, 10), "abcXYfgZij");
+  EXPECT_EQ(stream.Close(), 0);
+  EXPECT_EQ(FileBytes(Path("rw.bin")), "abcXYfgZij");
+}
+
+// Seeded mixes of reads of every size, seeks, tells, size queries and writes, against the bytes
+// the file must hold: read-only streams (the stream's own buffering alone) and update streams
+// (with the C library's buffer under it for the writes).
+TEST_F(FileStreamTest, MixedOperationsMatchThePlainBytes) {
+  for (uint32_t start : {4242u, 77u, 123456u}) {
+    for (DWORD flags : {(DWORD)STREAM_READ, (DWORD)(STREAM_READ | STREAM_WRITE)}) {
+      SCOPED_TRACE("flags " + std::to_string(flags) + ", seed " + std::to_string(start));
+      std::string model = Pattern(300 * 1024);
+      m_dir.Write("mix.bin", model);
+      CFileStream stream(WidePath("mix.bin").c_str(), flags);
+      ASSERT_EQ(stream.Open(), 0);
+      uint32_t seed = start;
+      auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+      };
+      int64_t at = 0;
+      for (int step = 0; step < 4000; ++step) {
+        const uint32_t kind = next() % 10;
+        if (kind < 4 || (kind == 9 && !(flags & STREAM_WRITE))) {
+          const size_t n = kind < 3 ? 1 + next() % 700 : 1 + next() % 90000;
+          const bool whole = at + (int64_t)n <= (int64_t)model.size();
+          const std::string got = ReadText(&stream, n);
+          ASSERT_EQ(FirstDifference(got, whole ? model.substr((size_t)at, n) : "<short>"), "same")
+              << "step " << step << ": " << n << " bytes at " << at;
+          // A short read consumes what was left; past the end there is nothing to consume.
+          if (whole)
+            at += (int64_t)n;
+          else if (at < (int64_t)model.size())
+            at = (int64_t)model.size();
+        } else if (kind < 6) {
+          const LONG delta = (LONG)(next() % 4000) - 2000;
+          const bool ok = at + delta >= 0;
+          ASSERT_EQ(stream.Seek(delta, SEEK_CUR), ok) << "step " << step;
+          if (ok) at += delta;
+        } else if (kind < 8) {
+          at = (int64_t)(next() % model.size());
+          ASSERT_TRUE(stream.Seek((LONG)at, SEEK_SET));
+        } else if (kind == 8) {
+          ASSERT_EQ(stream.Tell(), (LONG)at) << "step " << step;
+          DWORD left = 0;
+          ASSERT_TRUE(stream.GetBytesLeft(&left));
+          ASSERT_EQ(left, at < (int64_t)model.size() ? (DWORD)(model.size() - at) : 0u) << "step " << step;
+        } else {
+          const std::string text(1 + next() % 40, (char)('A' + next() % 26));
+          ASSERT_TRUE(stream.Write(text.data(), 1, (DWORD)text.size())) << "step " << step;
+          if ((size_t)at + text.size() > model.size()) model.resize((size_t)at + text.size());
+          model.replace((size_t)at, text.size(), text);
+          at += (int64_t)text.size();
+        }
+      }
+      EXPECT_EQ(stream.Close(), 0);
+      EXPECT_EQ(FirstDifference(FileBytes(Path("mix.bin")), model), "same");
+    }
+  }
+}
+
 class PackerStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {

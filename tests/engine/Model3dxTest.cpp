@@ -319,6 +319,28 @@ TEST_F(Model3dx, RangesAndIndicesAreChecked) {
   EXPECT_EQ(raw.m_pData->m_pIndices[8], 0xFFFFFFFFu);
 }
 
+// The index check runs four lanes at a time with a tail: an index past the total is found in
+// any position of a group of any length.
+TEST_F(Model3dx, AnIndexPastTheTotalIsFoundAnywhere) {
+  for (uint32_t n = 1; n <= 9; ++n) {
+    ModelFile m;
+    m.flags = MODEL_POSITIONS;
+    ModelGroup group;
+    const int32_t record[8] = {0, 0, (int32_t)n, 0, (int32_t)n, (int32_t)n, ePrimitivePointList, eCullNone};
+    memcpy(group.record, record, sizeof record);
+    m.groups = {group};
+    m.vertices.resize(n);
+    m.indices.assign(n, n - 1);
+    C3DObjectRaw raw(si.get());
+    ASSERT_EQ(LoadModelBytes(&raw, Write3dxBytes(m)), K_OK) << n;
+    for (uint32_t at = 0; at < n; ++at) {
+      ModelFile bad = m;
+      bad.indices[at] = n;
+      EXPECT_EQ(LoadModelBytes(&raw, Write3dxBytes(bad)), K_FAIL) << n << " indices, the bad one at " << at;
+    }
+  }
+}
+
 TEST_F(Model3dx, TextureNamesStayInsideTheFolder) {
   const struct {
     const char* texture;
@@ -389,6 +411,70 @@ TEST_F(Model3dx, SourcesAndNames) {
   EXPECT_EQ(raw.LoadFromPacker(nullptr), K_FAIL);
   ClosePackerRecord(record);
   delete record;
+}
+
+// Two groups over 30,000 vertices, one index per vertex: the parts pass the file stream's
+// read-ahead and go through it in chunks and straight through.
+ModelFile LargeModel(uint32_t version, uint32_t indexSize) {
+  ModelFile m;
+  m.version = version;
+  m.flags = kAllParts;
+  m.indexSize = indexSize;
+  const int32_t counts[2] = {18000, 12000};
+  int32_t first = 0;
+  for (int g = 0; g < 2; ++g) {
+    ModelGroup group;
+    const int32_t record[8] = {g, first, counts[g], first, counts[g], counts[g] / 3, ePrimitiveTriangleList, eCullCCW};
+    memcpy(group.record, record, sizeof record);
+    group.textureName = g ? "b.png" : "a.png";
+    m.groups.push_back(group);
+    for (int32_t k = 0; k < counts[g]; ++k) m.indices.push_back((uint32_t)k);
+    first += counts[g];
+  }
+  for (int i = 0; i < first; ++i) {
+    ModelVertex v;
+    v.x = (float)i;
+    v.y = 0.5f * (float)i;
+    v.z = -(float)i;
+    v.nx = 1.0f / (float)(i + 1);
+    v.diffuse = 0xFF000000u | (uint32_t)i;
+    v.specular = 0x80000000u | (uint32_t)(i * 3);
+    v.u = 0.001f * (float)i;
+    v.v = 1.0f - 0.001f * (float)i;
+    m.vertices.push_back(v);
+  }
+  return m;
+}
+
+TEST_F(Model3dx, LargeModelsReadTheSameFromEverySource) {
+  const struct {
+    uint32_t version, indexSize;
+  } cases[] = {{16, 2}, {16, 1}, {8, 2}, {4, 2}, {2, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version) + ", index size " + std::to_string(c.indexSize));
+    const std::string bytes = Write3dxBytes(LargeModel(c.version, c.indexSize));
+    C3DObjectRaw fromMemory(si.get()), fromFile(si.get()), fromPacker(si.get());
+    ASSERT_EQ(LoadModelBytes(&fromMemory, bytes), K_OK);
+
+    dir.Write("large.3dx", bytes);
+    ASSERT_EQ(fromFile.LoadFromFile(WideFromBytes(dir.File("large.3dx")).c_str()), K_OK);
+    ExpectSameRecord(fromFile.m_pData, fromMemory.m_pData);
+
+    ASSERT_TRUE(PackerWriter().Add("small.bin", "xyz").Add("large.3dx", bytes).WriteTo(dir.File("large.pak")));
+    PackerRecord record{};
+    ASSERT_TRUE(OpenPackerRecord(dir.File("large.pak"), &record));
+    ASSERT_EQ(PackerLookup(u"large.3dx", &record), K_OK);
+    EXPECT_EQ(fromPacker.LoadFromPacker(&record), K_OK);
+    ClosePackerRecord(&record);
+    ExpectSameRecord(fromPacker.m_pData, fromMemory.m_pData);
+
+    // Cut inside the vertices, inside the indices and by one byte: short reads from the file.
+    for (size_t length : {bytes.size() / 2, bytes.size() - 30000, bytes.size() - 1}) {
+      dir.Write("cut.3dx", bytes.substr(0, length));
+      C3DObjectRaw cut(si.get());
+      EXPECT_EQ(cut.LoadFromFile(WideFromBytes(dir.File("cut.3dx")).c_str()), K_FAIL) << "cut at " << length;
+    }
+  }
 }
 
 TEST_F(Model3dx, ReadingAgainReplacesTheRecord) {

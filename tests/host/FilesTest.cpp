@@ -1,5 +1,6 @@
 // The program's file open and what is not a data file: a named pipe or a device is refused at
-// once, whatever the mode, instead of holding the program until someone writes to it.
+// once, whatever the mode, instead of holding the program until someone writes to it. The read
+// by handle at an offset, under a C stream that must keep its own place.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <string>
 
@@ -57,6 +59,86 @@ TEST(WideOpen, RefusesPipesAndDevicesWithoutWaiting) {
   char text[8] = {};
   EXPECT_EQ(fread(text, 1, sizeof text, file), 5u);
   fclose(file);
+}
+
+class ReadFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir.Write("ten.bin", "0123456789");
+    m_file = fopen(m_dir.File("ten.bin").c_str(), "rb");
+    ASSERT_NE(m_file, nullptr);
+    m_handle = (HANDLE)_get_osfhandle(_fileno(m_file));
+    ASSERT_NE(m_handle, INVALID_HANDLE_VALUE);
+  }
+  void TearDown() override {
+    if (m_file) fclose(m_file);
+  }
+
+  TempDir m_dir;
+  FILE* m_file = nullptr;
+  HANDLE m_handle = INVALID_HANDLE_VALUE;
+};
+
+TEST_F(ReadFileTest, ReadsAtTheOffsetAndLeavesTheStreamInPlace) {
+  char two[2];
+  ASSERT_EQ(fread(two, 1, 2, m_file), 2u);  // the stream has read ahead into its buffer
+  const struct {
+    const char* what;
+    DWORD offsetHigh, offset, count;
+    BOOL result;
+    const char* text;
+    DWORD error;
+  } cases[] = {
+      {"inside", 0, 5, 3, TRUE, "567", 0},
+      {"cut by the end", 0, 8, 5, TRUE, "89", 0},
+      {"nothing asked", 0, 3, 0, TRUE, "", 0},
+      {"at the end", 0, 10, 1, FALSE, "", ERROR_HANDLE_EOF},
+      {"past 4 GB", 1, 0, 1, FALSE, "", ERROR_HANDLE_EOF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    char buffer[16] = {};
+    OVERLAPPED at = {};
+    at.Offset = c.offset;
+    at.OffsetHigh = c.offsetHigh;
+    DWORD got = 99;
+    SetLastError(0);
+    EXPECT_EQ(ReadFile(m_handle, buffer, c.count, &got, &at), c.result);
+    EXPECT_EQ(std::string(buffer, got), c.text);
+    EXPECT_EQ(at.InternalHigh, got);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  char next[3];
+  ASSERT_EQ(fread(next, 1, 3, m_file), 3u);
+  EXPECT_EQ(std::string(next, 3), "234");
+  EXPECT_EQ(ftell(m_file), 5);
+}
+
+TEST_F(ReadFileTest, WithoutAnOffsetReadsOnFromTheHandlesPosition) {
+  char buffer[16] = {};
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(m_handle, buffer, 4, &got, nullptr));
+  EXPECT_EQ(std::string(buffer, got), "0123");
+  ASSERT_TRUE(ReadFile(m_handle, buffer, 16, &got, nullptr));
+  EXPECT_EQ(std::string(buffer, got), "456789");
+  // At the end a read without an offset succeeds with nothing.
+  ASSERT_TRUE(ReadFile(m_handle, buffer, 1, &got, nullptr));
+  EXPECT_EQ(got, 0u);
+}
+
+TEST_F(ReadFileTest, RefusesBadHandlesAndBuffers) {
+  char buffer[4];
+  DWORD got = 99;
+  OVERLAPPED at = {};
+  EXPECT_FALSE(ReadFile(INVALID_HANDLE_VALUE, buffer, 1, &got, &at));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+  EXPECT_EQ(got, 0u);
+  EXPECT_FALSE(ReadFile((HANDLE)(intptr_t)(1 << 20), buffer, 1, &got, &at));  // no such descriptor
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(ReadFile(m_handle, nullptr, 1, &got, &at));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(_fileno(nullptr), -1);
+  EXPECT_EQ(_get_osfhandle(-1), (intptr_t)INVALID_HANDLE_VALUE);
 }
 
 }  // namespace

@@ -198,3 +198,28 @@ std::string RawTextureBytes(size_t size) {
   out.resize(size, '\0');
   return out;
 }
+
+std::string AtlasPngBytes(uint32_t cell, const uint32_t (&rgba)[4]) {
+  PngFixture png;
+  png.width = png.height = 2 * cell;
+  png.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  for (uint32_t y = 0; y < png.height; ++y)
+    for (uint32_t x = 0; x < png.width; ++x) {
+      const uint32_t c = rgba[(y < cell ? 0 : 2) + (x < cell ? 0 : 1)];
+      for (int shift = 24; shift >= 0; shift -= 8) png.rows.push_back((uint8_t)(c >> shift));
+    }
+  return WritePngBytes(png);
+}
+
+std::string SpotPngBytes(uint32_t size, float radius) {
+  PngFixture png;
+  png.width = png.height = size;
+  png.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  const float centre = size / 2.0f;
+  for (uint32_t y = 0; y < size; ++y)
+    for (uint32_t x = 0; x < size; ++x) {
+      const float dx = x + 0.5f - centre, dy = y + 0.5f - centre;
+      png.rows.insert(png.rows.end(), {0, 0, 0, (uint8_t)(dx * dx + dy * dy < radius * radius ? 0 : 255)});
+    }
+  return WritePngBytes(png);
+}

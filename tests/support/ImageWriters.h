@@ -58,3 +58,9 @@ std::string Bytes(std::initializer_list<int> values);
 // bytes long (cut or padded with zeros) for damaged cases.
 std::string RawTextureBytes(size_t size = 196608);
 
+// An RGBA PNG of 2 x 2 cells, each cell x cell texels of one 0xRRGGBBAA colour: top-left,
+// top-right, bottom-left, bottom-right (the quarters particles draw).
+std::string AtlasPngBytes(uint32_t cell, const uint32_t (&rgba)[4]);
+// An RGBA PNG of size x size black texels, transparent within radius texels of the centre and
+// opaque outside: a flashlight's spot.
+std::string SpotPngBytes(uint32_t size, float radius);

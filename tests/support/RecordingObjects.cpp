@@ -84,6 +84,7 @@ HRESULT RecordingObject::RenderGroup(int iPosition) {
   m_pRenderer->drawCalls.push_back("RenderGroup " + tag + " " + std::to_string(iPosition));
   if (m_pMatrix) lastRenderMatrix = *m_pMatrix;
   lastRenderColor = m_dwColor;
+  groupRenders.push_back({iPosition, lastRenderMatrix, m_dwColor});
   return K_OK;
 }
 

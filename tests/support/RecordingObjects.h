@@ -58,6 +58,13 @@ class RecordingObject : public C3DObjectPrivate {
     C3DObjectMaterial material = {};
   };
   std::vector<GroupDraw> groupDraws;
+  // Every RenderGroup in order: the group, and the matrix and colour it was drawn with.
+  struct GroupRender {
+    int group = 0;
+    Matrix matrix = {};
+    DWORD color = 0;
+  };
+  std::vector<GroupRender> groupRenders;
   HRESULT restoreResult = 0;
   HRESULT invalidateResult = 0;
 

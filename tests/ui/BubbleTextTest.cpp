@@ -31,7 +31,6 @@ class BubbleTextTest : public UiFixture {
   void TearDown() override {
     if (bubble) bubble->Unload();
     bubble.reset();
-    si->m_pGameParams = nullptr;
     UiFixture::TearDown();
   }
 
@@ -41,11 +40,6 @@ class BubbleTextTest : public UiFixture {
     for (const char* name : kTextures)
       if (without != name) packer.Add(name, "png");
     OpenPacker(packer);
-  }
-  void UseParams(std::initializer_list<const char*> lines) {
-    text = ParamsText(lines);
-    params.reset(new CParamsFromAddress(reinterpret_cast<const BYTE*>(text.data()), (DWORD)text.size()));
-    si->m_pGameParams = params.get();
   }
   HRESULT Load() {
     bubble.reset(new CBubbleText(si));
@@ -77,8 +71,6 @@ class BubbleTextTest : public UiFixture {
   }
 
   std::unique_ptr<CBubbleText> bubble;
-  std::string text;
-  std::unique_ptr<CParams> params;
 };
 
 TEST_F(BubbleTextTest, LoadsItsKeysTexturesAndMeshes) {

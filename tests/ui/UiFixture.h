@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "GameData.h"
@@ -14,6 +16,8 @@
 #include "model/3DObjectRaw.h"
 #include "MemoryStream.h"
 #include "PackerWriter.h"
+#include "Params.h"
+#include "ParamsText.h"
 #include "RendererFixture.h"
 #include "ScreenDefinitionWriter.h"
 #include "StringsManager.h"
@@ -37,7 +41,16 @@ class UiFixture : public RendererFixtureFor<TestWorld> {
     world.m_pStringsManager = nullptr;
     RendererFixtureFor<TestWorld>::TearDown();
     si->m_pGameData = nullptr;
+    si->m_pGameParams = nullptr;
     ClosePackerRecord(&si->m_mainPacker);
+  }
+
+  // The game params become a text of these lines. Opening a packer sets the world's
+  // parameters: the params are given after it.
+  void UseParams(std::initializer_list<const char*> lines) {
+    paramsText = ParamsText(lines);
+    gameParams.reset(new CParamsFromAddress(reinterpret_cast<const BYTE*>(paramsText.data()), (DWORD)paramsText.size()));
+    si->m_pGameParams = gameParams.get();
   }
 
   // The packer becomes the world's main packer.
@@ -76,5 +89,7 @@ class UiFixture : public RendererFixtureFor<TestWorld> {
   }
 
   GameData data{};
+  std::string paramsText;
+  std::unique_ptr<CParams> gameParams;
   TempDir dir;
 };
