@@ -516,7 +516,6 @@ void MenuDialog() {
   Seed("menu_dialog_fuzzer", "cut-sound.bin", page(2) + Cut(body, 5));
 }
 
-<<<<<<< HEAD
 // The first byte chooses: 0 (mod 3) a level file after its header, 1 the sample level's state
 // stream, 2 its progress stream.
 void Levels() {
@@ -597,7 +596,6 @@ void HeadUpDisplay() {
   Seed("hud_fuzzer", "hint-file.bin", "\x02" + HudSoundFile(0x00010003).substr(header));
   Seed("hud_fuzzer", "stars-file.bin", "\x03" + HudSoundFile(0xFFFF).substr(header));
   Seed("hud_fuzzer", "stars-file-cut.bin", "\x03" + HudSoundFile(2).substr(header, 2));
-=======
 // The first byte is the display model's group count (mod 8); then the menu's body as it
 // follows the ".raw" header.
 void LayeredMenus() {
@@ -629,7 +627,6 @@ void LayeredMenus() {
   Seed("layered_menu_fuzzer", "wrapping-count.bin", "\x03" + LayeredMenuBody(counted));
   counted.count = 5;
   Seed("layered_menu_fuzzer", "one-layer-more.bin", "\x03" + LayeredMenuBody(counted));
->>>>>>> effects
 }
 
 }  // namespace
@@ -654,12 +651,9 @@ int main(int argc, char** argv) {
   TimerAndLabels();
   PopupTexts();
   MenuDialog();
-<<<<<<< HEAD
   Levels();
   HeadUpDisplay();
-=======
   LayeredMenus();
->>>>>>> effects
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }
