@@ -44,7 +44,8 @@ CHiddenObjectsWorld::CHiddenObjectsWorld()
       m_nNextState(0),
       m_nLevelBusy(0),
       m_pMenuDialog(nullptr),
-      m_pBackground(nullptr) {
+      m_pBackground(nullptr),
+      m_pParticules(nullptr) {
   // Every screen reaches the game data through the shared record from its construction on.
   if (!m_pSharedInfos) return;
   GameData* data = new (std::nothrow) GameData();
@@ -158,6 +159,7 @@ void CHiddenObjectsWorld::Quit() {
 
 HRESULT CHiddenObjectsWorld::OnPlayBonus(int) { return K_FAIL; }
 void CHiddenObjectsWorld::OpenMoreBonus() { SetState(eStateLoadMoreBonus, 1); }
+void CHiddenObjectsWorld::GoToParam(int) {}
 
 
 bool IsWebAddress(const WCHAR* szAddress) {

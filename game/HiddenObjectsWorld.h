@@ -13,6 +13,7 @@ class CTimer;
 class CPopupText;
 class CBackground;
 class CMenuDialog;
+class CParticules;
 struct LevelText;
 
 // Screen states the levels, the camera, the panels and the mini-games look at.
@@ -137,12 +138,15 @@ class CHiddenObjectsWorld : public CManagedWorld {
   virtual HRESULT OnPlayBonus(int nLevel);
   // Back to the bonus panel after a replayed mini-game.
   virtual void OpenMoreBonus();
+  // The current level again, from that param.
+  virtual void GoToParam(int nParam);
 
   int m_nPreviousState;
   int m_nNextState;
   int m_nLevelBusy;
   CMenuDialog* m_pMenuDialog;
   CBackground* m_pBackground;
+  CParticules* m_pParticules;
 };
 
 // The game world behind a shared record, or null.
