@@ -4,7 +4,7 @@
 #include "TextTable.h"
 
 CStringTable::CStringTable(SharedInfos* pSharedInfos)
-    : m_pSharedInfos(pSharedInfos), m_pText(nullptr), m_pOffsets(nullptr), m_nCount(0) {}
+    : m_pSharedInfos(pSharedInfos), m_pText(nullptr), m_nTextLength(0), m_pOffsets(nullptr), m_nCount(0) {}
 
 CStringTable::~CStringTable() { Free(); }
 
@@ -13,6 +13,7 @@ HRESULT CStringTable::Load(CStream* pStream) {
   if (!pStream || !ReadTextTable(pStream, &table)) return K_FAIL;
   Free();
   m_pText = table.pText;
+  m_nTextLength = table.dwTextLength;
   m_pOffsets = table.pOffsets;
   m_nCount = table.dwCount;
   return K_OK;
@@ -22,6 +23,7 @@ void CStringTable::Free() {
   delete[] m_pText;
   delete[] m_pOffsets;
   m_pText = nullptr;
+  m_nTextLength = 0;
   m_pOffsets = nullptr;
   m_nCount = 0;
 }

@@ -27,6 +27,7 @@ class CStringTable : public CRootObject {
 
   SharedInfos* m_pSharedInfos;
   WCHAR* m_pText;
+  DWORD m_nTextLength;  // units, the last one the last entry's terminator
   WORD* m_pOffsets;
   DWORD m_nCount;
 };
