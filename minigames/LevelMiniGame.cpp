@@ -103,6 +103,14 @@ void CLevelMiniGame::HandBack(bool bWon, HandBackGate gate) {
   m_nLevelState = LEVEL_STATE_EXITS;
 }
 
+HRESULT CLevelMiniGame::EnterParam(int iReason, BYTE* pbBar) {
+  if (CLevel::OnEnterLevel(iReason) != K_OK) return K_FAIL;
+  m_bParamDone = 0;
+  ResetCharges(pbBar);
+  LoadBarTexture();
+  return K_OK;
+}
+
 void CLevelMiniGame::ResetCharges(BYTE* pbBar) {
   GameData* data = m_pSharedInfos->m_pGameData;
   if (data) {

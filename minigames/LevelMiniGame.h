@@ -93,6 +93,10 @@ class CLevelMiniGame : public CLevel {
   // every frame until the world changes state: the world's requests only record a wish.
   void HandBack(bool bWon, HandBackGate gate);
 
+  // What every game's OnEnterLevel does around its board's reset: CLevel's entry, the param
+  // not done, both charges full and the bar's pictures loaded. 0x80000001 when CLevel's
+  // entry fails, and then nothing else is done.
+  HRESULT EnterParam(int iReason, BYTE* pbBar);
   // Both countdowns full and both buttons in their charging form (entering a param).
   void ResetCharges(BYTE* pbBar);
   // One frame of both countdowns; a countdown that reaches 0 readies its button with a burst.

@@ -9,7 +9,9 @@
 
 #include "ByteStream.h"
 #include "CaseNames.h"
+#include "LevelKinds.h"
 #include "MiniGameFixture.h"
+#include "MiniGames.h"
 #include "render/3DTexture.h"
 
 namespace {
@@ -52,7 +54,7 @@ TEST_F(LevelMiniGameTest, ParamsAreZeroedRecordsOfTheGamesOwnType) {
   EXPECT_EQ(game->CurrentGameParam(), game->GetParam(2));
   EXPECT_EQ(game->CurrentMiniGameParam(), game->GetParam(2));
 
-  CTestMiniGame none(si);
+  CTestMiniGame none(si, 1);
   EXPECT_EQ(none.AllocParams(), 0);
   EXPECT_EQ(none.m_pParams, nullptr);
   EXPECT_EQ(none.GetParam(0), nullptr);
@@ -104,7 +106,21 @@ TEST_P(ChargeCountdown, ReadiesEachButtonOnceWithOneBurst) {
   EXPECT_EQ(particles->bursts, bursts);
 }
 
-TEST_F(LevelMiniGameTest, EnteringAParamChargesBothButtonsAgain) {
+TEST_F(LevelMiniGameTest, EnteringAParamStartsItWithBothChargesFull) {
+  // The last param ended with both buttons ready.
+  game->m_bParamDone = 1;
+  game->bar[eBarSolveReady] = game->bar[eBarSkipReady] = 1;
+  ASSERT_EQ(game->EnterParam(LEVEL_STATE_START, game->bar), 0);
+  EXPECT_EQ(game->m_bParamDone, 0);
+  EXPECT_EQ(data->m_fSolveChargeLeft, 1800.0f);
+  EXPECT_EQ(data->m_fSkipChargeLeft, 5400.0f);
+  EXPECT_TRUE(game->bar[eBarSolveCharging] && game->bar[eBarSkipCharging]);
+  EXPECT_TRUE(menu->m_apTextures[eMenuTextureGames]->IsLoaded());
+  EXPECT_FALSE(game->bar[eBarSolveReady] || game->bar[eBarSkipReady]);
+  game->ReleaseBarTexture();
+}
+
+TEST_F(LevelMiniGameTest, UsingTheSolveButtonChargesItAgain) {
   game->ResetCharges(game->bar);
   si->m_dFrameFactor = 6000.0;
   game->Update();
@@ -138,15 +154,15 @@ TEST_F(LevelMiniGameTest, TheCountdownsFollowTheProgressRecord) {
   // A profile is the user's file: what it says is brought within the charges.
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const struct {
-    float stored, loaded;
-  } values[] = {{nan, 1800.0f}, {-3.0f, 0.0f}, {1e30f, 1800.0f}, {1799.0f, 1799.0f}};
+    float stored, solve, skip;
+  } values[] = {{nan, 1800.0f, 5400.0f}, {-3.0f, 0.0f, 0.0f}, {1e30f, 1800.0f, 5400.0f}, {1799.0f, 1799.0f, 1799.0f}};
   for (const auto& v : values) {
     ByteStream odd;
     odd.Write(&v.stored, 4, 1);
     odd.Write(&v.stored, 4, 1);
     ASSERT_EQ(game->LoadCharges(&odd), 0);
-    EXPECT_EQ(data->m_fSolveChargeLeft, v.loaded) << v.stored;
-    EXPECT_EQ(data->m_fSkipChargeLeft, std::min(v.loaded * 3, 5400.0f)) << v.stored;
+    EXPECT_EQ(data->m_fSolveChargeLeft, v.solve) << v.stored;
+    EXPECT_EQ(data->m_fSkipChargeLeft, v.skip) << v.stored;
   }
 }
 
@@ -382,6 +398,22 @@ TEST_F(LevelMiniGameTest, TheGamesPicturesComeWithTheLevelAndGoAfterIt) {
   game->ReleaseBarTexture();
   EXPECT_FALSE(games->IsLoaded());
   EXPECT_EQ(menu->m_apTextures[eMenuTextureGames], games);
+}
+
+TEST(LevelKinds, TheWorldMakesARegisteredGameFromItsCode) {
+  SharedInfos si = {};
+  EXPECT_EQ(NewRegisteredLevel(eTypeLevelShoot, &si, 2), nullptr);
+  ASSERT_TRUE(RegisterLevelKind(eTypeLevelShoot, NewMiniGame<CTestMiniGame>));
+  CLevel* level = NewRegisteredLevel(eTypeLevelShoot, &si, 2);
+  ASSERT_NE(dynamic_cast<CTestMiniGame*>(level), nullptr);
+  EXPECT_EQ(level->m_nIndex, 2);
+  delete level;
+  // Only level codes have kinds; a null maker takes the kind back.
+  EXPECT_FALSE(RegisterLevelKind(eTypeScreenLayeredMenu, NewMiniGame<CTestMiniGame>));
+  EXPECT_FALSE(RegisterLevelKind(eTypeLevel + 0x100, NewMiniGame<CTestMiniGame>));
+  EXPECT_EQ(NewRegisteredLevel(eTypeScreenLayeredMenu, &si, 0), nullptr);
+  EXPECT_TRUE(RegisterLevelKind(eTypeLevelShoot, nullptr));
+  EXPECT_EQ(NewRegisteredLevel(eTypeLevelShoot, &si, 2), nullptr);
 }
 
 }  // namespace

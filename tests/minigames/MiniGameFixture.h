@@ -21,7 +21,7 @@ struct TestParam : MiniGameParam {
 
 class CTestMiniGame : public CLevelMiniGameOf<TestParam> {
  public:
-  explicit CTestMiniGame(SharedInfos* pSharedInfos) : CLevelMiniGameOf<TestParam>(pSharedInfos, 0) {
+  CTestMiniGame(SharedInfos* pSharedInfos, WORD wIndex) : CLevelMiniGameOf<TestParam>(pSharedInfos, wIndex) {
     m_nType = eTypeLevelMatch3;
   }
   void Update() override { UpdateCharges(bar); }
@@ -45,6 +45,7 @@ class CTestMiniGame : public CLevelMiniGameOf<TestParam> {
   }
 
   using CLevelMiniGame::CurrentMiniGameParam;
+  using CLevelMiniGame::EnterParam;
   using CLevelMiniGame::LoadBarTexture;
   using CLevelMiniGame::LoadCharges;
   using CLevelMiniGame::ReleaseBarTexture;
@@ -87,7 +88,7 @@ class MiniGameFixture : public MenuFixture {
     world.m_nLevelCount = 5;
     si->m_dFrameFactor = 1.0;
     Charges(1, 3);
-    game.reset(new CTestMiniGame(si));
+    game.reset(new CTestMiniGame(si, 0));
     game->m_nParams = 3;
     ASSERT_EQ(game->AllocParams(), 0);
     for (DWORD i = 0; i < 3; ++i) {
