@@ -239,7 +239,13 @@ HandBackCase Won(const std::string& name, DWORD mode, int nextLevel, int nextPar
   return {name, mode, nextLevel, nextParam, true, false, 0, 0, eStatePlay, 0, eGateObjectiveView, LEVEL_STATE_START,
           outcome};
 }
-HandBackCase Blocked(const std::string& name) { return Won(name, PLAY_MODE_STORY, 2, 1, ""); }
+// A won case with one thing in the way of its hand-back.
+template <typename Change>
+HandBackCase Blocked(const std::string& name, Change change) {
+  HandBackCase c = Won(name, PLAY_MODE_STORY, 2, 1, "");
+  change(c);
+  return c;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     AfterAWin, HandBack,
@@ -254,42 +260,17 @@ INSTANTIATE_TEST_SUITE_P(
         Won("a negative level is none", PLAY_MODE_STORY, -7, -1, "exits"),
         Won("the param count is no param", PLAY_MODE_STORY, -1, 3, "exits"),
         Won("a negative param is none", PLAY_MODE_STORY, -1, -2, "exits"),
-        [] {
-          HandBackCase c = Blocked("not won");
-          c.won = false;
-          return c;
-        }(),
-        [] {
-          HandBackCase c = Blocked("the param failed");
-          c.failed = true;
-          return c;
-        }(),
-        [] {
-          HandBackCase c = Blocked("a tooltip fades");
-          c.tooltipBusy = 1;
-          return c;
-        }(),
-        [] {
-          HandBackCase c = Blocked("the level is busy");
-          c.levelBusy = 1;
-          return c;
-        }(),
-        [] {
-          HandBackCase c = Blocked("the objective view is shown");
-          c.worldState = eStateObjective;
-          return c;
-        }(),
-        [] {
-          HandBackCase c = Blocked("the objective view is coming");
-          c.worldNextState = eStateObjective;
-          return c;
-        }(),
-        [] {
-          HandBackCase c = Blocked("shooting in its exits state");
-          c.gate = eGateExitsState;
-          c.levelState = LEVEL_STATE_EXITS;
-          return c;
-        }(),
+        Blocked("not won", [](HandBackCase& c) { c.won = false; }),
+        Blocked("the param failed", [](HandBackCase& c) { c.failed = true; }),
+        Blocked("a tooltip fades", [](HandBackCase& c) { c.tooltipBusy = 1; }),
+        Blocked("the level is busy", [](HandBackCase& c) { c.levelBusy = 1; }),
+        Blocked("the objective view is shown", [](HandBackCase& c) { c.worldState = eStateObjective; }),
+        Blocked("the objective view is coming", [](HandBackCase& c) { c.worldNextState = eStateObjective; }),
+        Blocked("shooting in its exits state",
+                [](HandBackCase& c) {
+                  c.gate = eGateExitsState;
+                  c.levelState = LEVEL_STATE_EXITS;
+                }),
         [] {
           HandBackCase c = Won("shooting ignores the objective view", PLAY_MODE_STORY, 2, 1, "GoToLevel 2");
           c.gate = eGateExitsState;
