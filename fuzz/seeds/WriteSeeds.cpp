@@ -624,6 +624,8 @@ void HeadUpDisplay() {
   Seed("hud_fuzzer", "hint-file.bin", "\x02" + HudSoundFile(0x00010003).substr(header));
   Seed("hud_fuzzer", "stars-file.bin", "\x03" + HudSoundFile(0xFFFF).substr(header));
   Seed("hud_fuzzer", "stars-file-cut.bin", "\x03" + HudSoundFile(2).substr(header, 2));
+}
+
 // The first byte is the display model's group count (mod 8); then the menu's body as it
 // follows the ".raw" header.
 void LayeredMenus() {
