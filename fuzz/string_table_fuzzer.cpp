@@ -3,8 +3,11 @@
 // walked; then the panel's entries are read from both, with the built-in game params' list.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BuiltinParams.h"
 #include "ByteStream.h"
@@ -20,7 +23,60 @@ namespace {
 
 const char kEntryName[] = "HiddenObjects.MoreGames.WIN32.ini";
 
-// The [MORE_GAMES] section of the built-in game params alone: every lookup scans its text.
+// The [MORE_GAMES] section of the built-in game params, which answer alike in every run: each
+// integer and text is looked up once, so the runs spend their time on the fuzzed bytes.
+class RememberedParams : public CParams {
+ public:
+  RememberedParams(const BYTE* pText, DWORD dwLength) : m_params(pText, dwLength) {}
+  bool GetBool(const WCHAR* section, const WCHAR* key, bool bDefault) const override {
+    return m_params.GetBool(section, key, bDefault);
+  }
+  BYTE GetByte(const WCHAR* section, const WCHAR* key, BYTE byDefault) const override {
+    return m_params.GetByte(section, key, byDefault);
+  }
+  SHORT GetShort(const WCHAR* section, const WCHAR* key, SHORT sDefault) const override {
+    return m_params.GetShort(section, key, sDefault);
+  }
+  int GetInt(const WCHAR* section, const WCHAR* key, int iDefault) const override {
+    const std::u16string name = Name(section, key, iDefault);
+    auto found = m_ints.find(name);
+    if (found == m_ints.end()) found = m_ints.emplace(name, m_params.GetInt(section, key, iDefault)).first;
+    return found->second;
+  }
+  float GetFloat(const WCHAR* section, const WCHAR* key, float fDefault) const override {
+    return m_params.GetFloat(section, key, fDefault);
+  }
+  double GetDouble(const WCHAR* section, const WCHAR* key, double dDefault) const override {
+    return m_params.GetDouble(section, key, dDefault);
+  }
+  HRESULT GetString(const WCHAR* section, const WCHAR* key, const WCHAR* pszDefault, WCHAR* pszOut,
+                    UINT capacity) const override {
+    const std::u16string name = Name(section, key, (int)capacity) + u"=" + pszDefault;
+    auto found = m_texts.find(name);
+    if (found == m_texts.end()) {
+      std::vector<WCHAR> value(capacity ? capacity : 1);
+      const HRESULT result = m_params.GetString(section, key, pszDefault, value.data(), capacity);
+      found = m_texts.emplace(name, std::make_pair(result, std::u16string(value.data()))).first;
+    }
+    if (capacity) StrCopyW(pszOut, capacity, found->second.second.c_str());
+    return found->second.first;
+  }
+  HRESULT GetPath(const WCHAR* section, const WCHAR* key, const WCHAR* pszDefault, WCHAR* pszOut, UINT capacity,
+                  const WCHAR* pszPrefix) const override {
+    return m_params.GetPath(section, key, pszDefault, pszOut, capacity, pszPrefix);
+  }
+
+ private:
+  static std::u16string Name(const WCHAR* section, const WCHAR* key, int extra) {
+    std::u16string name = std::u16string(section) + u"/" + key + u"/";
+    for (char c : std::to_string(extra)) name += (char16_t)c;
+    return name;
+  }
+  CParamsFromAddress m_params;
+  mutable std::map<std::u16string, int> m_ints;
+  mutable std::map<std::u16string, std::pair<HRESULT, std::u16string>> m_texts;
+};
+
 CParams* GameParams() {
   static std::string section = [] {
     const std::string text((const char*)g_abyGameParams, g_abyGameParamsSize);
@@ -28,7 +84,7 @@ CParams* GameParams() {
     const size_t end = text.find("\n[", start + 1);
     return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
   }();
-  static CParamsFromAddress params(reinterpret_cast<const BYTE*>(section.data()), (DWORD)section.size());
+  static RememberedParams params(reinterpret_cast<const BYTE*>(section.data()), (DWORD)section.size());
   return &params;
 }
 
