@@ -80,6 +80,9 @@ class CLevelMiniGame : public CLevel {
   // While the param is not done: its leave text queued (once unless it repeats) and its
   // objective-on-leave given to the world.
   HRESULT PrepareLeave() override;
+  // The developer's solve (the world's OnSolve in play): the game's won flag set, Jigsaw's
+  // pieces put home first.
+  virtual void Solve() = 0;
 
  protected:
   CLevelMiniGame(SharedInfos* pSharedInfos, WORD wIndex);

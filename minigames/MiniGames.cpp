@@ -1,9 +1,6 @@
 #include "MiniGames.h"
 
-#include "GameObject.h"
-#include "LevelKinds.h"
-
 void RegisterMiniGames() {
   // Each game adds its line as it joins, for example
-  // RegisterLevelKind(eTypeLevelMatch3, NewMiniGame<CLevelMatch3>);
+  // RegisterMiniGame<CLevelMatch3>(eTypeLevelMatch3);
 }

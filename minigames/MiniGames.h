@@ -1,20 +1,24 @@
 // The mini-games as kinds of level: the world's construction reader makes them from their type
-// codes once the program has registered them.
+// codes (NewRegisteredLevel) and its developer solve reaches them (SolveRegisteredLevel) once
+// the program has registered them.
 #pragma once
 
 #include <windows.h>
 
 #include <new>
 
-struct SharedInfos;
-class CLevel;
+#include "LevelKinds.h"
+#include "LevelMiniGame.h"
 
-// Registers every mini-game's type code with its class (RegisterLevelKind); the program calls
-// it before the world loads.
+// Registers every mini-game's type code with its class; the program calls it before the world
+// loads.
 void RegisterMiniGames();
 
-// The maker RegisterLevelKind takes for a game class built from (shared record, level index).
+// A game class built from (shared record, level index) as the kind of a type code.
 template <typename Game>
-CLevel* NewMiniGame(SharedInfos* pSharedInfos, WORD wIndex) {
-  return new (std::nothrow) Game(pSharedInfos, wIndex);
+bool RegisterMiniGame(DWORD nType) {
+  return RegisterLevelKind(
+      nType,
+      [](SharedInfos* pSharedInfos, WORD wIndex) -> CLevel* { return new (std::nothrow) Game(pSharedInfos, wIndex); },
+      [](CLevel* pLevel) { static_cast<CLevelMiniGame*>(pLevel)->Solve(); });
 }

@@ -381,19 +381,28 @@ TEST_F(LevelMiniGameTest, TheGamesPicturesComeWithTheLevelAndGoAfterIt) {
   EXPECT_EQ(menu->m_apTextures[eMenuTextureGames], games);
 }
 
-TEST(LevelKinds, TheWorldMakesARegisteredGameFromItsCode) {
+TEST(LevelKinds, TheWorldMakesAndSolvesARegisteredGameByItsCode) {
   SharedInfos si = {};
   EXPECT_EQ(NewRegisteredLevel(eTypeLevelShoot, &si, 2), nullptr);
-  ASSERT_TRUE(RegisterLevelKind(eTypeLevelShoot, NewMiniGame<CTestMiniGame>));
+  ASSERT_TRUE(RegisterMiniGame<CTestMiniGame>(eTypeLevelShoot));
   CLevel* level = NewRegisteredLevel(eTypeLevelShoot, &si, 2);
-  ASSERT_NE(dynamic_cast<CTestMiniGame*>(level), nullptr);
+  CTestMiniGame* game = dynamic_cast<CTestMiniGame*>(level);
+  ASSERT_NE(game, nullptr);
   EXPECT_EQ(level->m_nIndex, 2);
+  // The world's developer solve knows only the level and its code.
+  level->m_nType = eTypeLevelShoot;
+  EXPECT_TRUE(SolveRegisteredLevel(level));
+  EXPECT_EQ(game->won, 1);
+  level->m_nType = eTypeLevelMatch3;
+  EXPECT_FALSE(SolveRegisteredLevel(level));
+  EXPECT_FALSE(SolveRegisteredLevel(nullptr));
   delete level;
+
   // Only level codes have kinds; a null maker takes the kind back.
-  EXPECT_FALSE(RegisterLevelKind(eTypeScreenLayeredMenu, NewMiniGame<CTestMiniGame>));
-  EXPECT_FALSE(RegisterLevelKind(eTypeLevel + 0x100, NewMiniGame<CTestMiniGame>));
+  EXPECT_FALSE(RegisterMiniGame<CTestMiniGame>(eTypeScreenLayeredMenu));
+  EXPECT_FALSE(RegisterMiniGame<CTestMiniGame>(eTypeLevel + 0x100));
   EXPECT_EQ(NewRegisteredLevel(eTypeScreenLayeredMenu, &si, 0), nullptr);
-  EXPECT_TRUE(RegisterLevelKind(eTypeLevelShoot, nullptr));
+  EXPECT_TRUE(RegisterLevelKind(eTypeLevelShoot, nullptr, nullptr));
   EXPECT_EQ(NewRegisteredLevel(eTypeLevelShoot, &si, 2), nullptr);
 }
 

@@ -30,6 +30,7 @@ class CTestMiniGame : public CLevelMiniGameOf<TestParam> {
     HandBack(won != 0, gate);
     return 0;
   }
+  void Solve() override { won = 1; }
   HRESULT OnClick(float x, float y) override {
     int id = BAR_NONE;
     switch (OfferClick(x, y, animating, &id)) {
