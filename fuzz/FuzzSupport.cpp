@@ -1,5 +1,9 @@
 #include "FuzzSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +30,26 @@ std::string WriteFuzzFile(const std::string& name, const uint8_t* data, size_t s
   if (size && fwrite(data, 1, size, file) != size) FuzzFail("cannot write the input file");
   fclose(file);
   return path;
+}
+
+void UseFuzzUserFolder() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const char* tmp = getenv("TMPDIR");
+  const std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrin-fuzz-user-" + std::to_string(getuid());
+  const std::string folder = base + "/kestrin-host";
+  mkdir(base.c_str(), 0700);
+  mkdir(folder.c_str(), 0700);
+  // Made once; a run that finds it there (another target's, in parallel) uses it as it is.
+  int fd = open((folder + "/data-protection.key").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd >= 0) {
+    unsigned char key[32];
+    for (int i = 0; i < 32; ++i) key[i] = (unsigned char)(0x5A ^ (i * 37));
+    if (write(fd, key, sizeof key) != (ssize_t)sizeof key) FuzzFail("cannot write the fuzz runs' key");
+    close(fd);
+  }
+  setenv("APPDATA", base.c_str(), 1);
 }
 
 void OpenPackerEntry(const std::string& name, const uint8_t* data, size_t size, PackerRecord* pRecord) {

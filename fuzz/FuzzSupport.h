@@ -12,6 +12,11 @@ const std::string& FuzzFolder();
 std::string WriteFuzzFile(const std::string& name, const uint8_t* data, size_t size);
 std::u16string FuzzWide(const std::string& path);
 
+// Points APPDATA at a folder of the fuzz runs whose data protection key is a fixed one of
+// theirs, so that the protected blocks of the seeds unprotect in every run and on every
+// machine. Only the fuzz targets and their seed writer use it.
+void UseFuzzUserFolder();
+
 struct PackerRecord;
 // Writes the bytes as one entry of a packer, followed by bytes of another entry, and opens the
 // record on it as a lookup leaves it: the file at the entry's first byte, its size given.

@@ -8,13 +8,14 @@
 #include "MainWindow.h"
 #include "ResultCodes.h"
 #include "SharedInfos.h"
+#include "StringsManager.h"
 #include "Toolbar.h"
 #include "Tooltip.h"
 #include "WideText.h"
 #include "menu/MenuDialog.h"
 
-// The game's load sequence, screens, options and pointer handling grow here; until then the
-// world runs the framework's behaviour and reads no options file.
+// The game's load sequence, screens and pointer handling grow here; until then the world runs
+// the framework's behaviour.
 CHiddenObjectsWorld::CHiddenObjectsWorld()
     : m_nState(5),
       m_fCameraZoom(-1.0f),
@@ -40,12 +41,17 @@ CHiddenObjectsWorld::CHiddenObjectsWorld()
       m_pTimer(nullptr),
       m_nLevelTextIndex(-1),
       m_pPopupTextTuto(nullptr),
+      m_pParticules(nullptr),
+      m_nLanguage(LANGUAGE_NONE),
+      m_fMusicVolume(1.0f),
+      m_fSoundVolume(1.0f),
+      m_nBrightness(0xFFFF),
+      m_pWebScoring(nullptr),
       m_nPreviousState(0),
       m_nNextState(0),
       m_nLevelBusy(0),
       m_pMenuDialog(nullptr),
-      m_pBackground(nullptr),
-      m_pParticules(nullptr) {
+      m_pBackground(nullptr) {
   // Every screen reaches the game data through the shared record from its construction on.
   if (!m_pSharedInfos) return;
   GameData* data = new (std::nothrow) GameData();
@@ -60,8 +66,6 @@ CHiddenObjectsWorld::~CHiddenObjectsWorld() {
 }
 
 HRESULT CHiddenObjectsWorld::OnEvent(int) { return K_OK; }
-HRESULT CHiddenObjectsWorld::LoadOptions(const WCHAR*) { return K_FAIL; }
-HRESULT CHiddenObjectsWorld::SaveOptions() { return K_FAIL; }
 
 HRESULT CHiddenObjectsWorld::OnPointerDown(float, float, int) { return K_FAIL; }
 HRESULT CHiddenObjectsWorld::OnPointerMove(float, float, int) { return K_FAIL; }
@@ -160,7 +164,6 @@ void CHiddenObjectsWorld::Quit() {
 HRESULT CHiddenObjectsWorld::OnPlayBonus(int) { return K_FAIL; }
 void CHiddenObjectsWorld::OpenMoreBonus() { SetState(eStateLoadMoreBonus, 1); }
 void CHiddenObjectsWorld::GoToParam(int) {}
-
 
 bool IsWebAddress(const WCHAR* szAddress) {
   if (!szAddress) return false;

@@ -11,9 +11,9 @@ class CLevel;
 class CTooltip;
 class CTimer;
 class CPopupText;
+class CParticules;
 class CBackground;
 class CMenuDialog;
-class CParticules;
 struct LevelText;
 
 // Screen states the levels, the camera, the panels and the mini-games look at.
@@ -26,13 +26,18 @@ enum ScreenState {
 // Above it the current level is on screen.
 #define SCREEN_STATE_LAST_MENU 30
 
+class CStream;
+class CWebScoring;
+
 class CHiddenObjectsWorld : public CManagedWorld {
  public:
   CHiddenObjectsWorld();
   ~CHiddenObjectsWorld() override;
 
   HRESULT OnEvent(int event) override;
+  // The identity, prefetch.params, the raw folder, then options.sav (ReadOptions).
   HRESULT LoadOptions(const WCHAR* appName) override;
+  // options.sav replaced whole, or left as it was and 0x80000001.
   HRESULT SaveOptions() override;
 
   HRESULT OnPointerDown(float x, float y, int id) override;
@@ -123,6 +128,29 @@ class CHiddenObjectsWorld : public CManagedWorld {
   int m_nLevelTextIndex;
   // The tutorial pages' popup, which the levels' tutorial pages draw.
   CPopupText* m_pPopupTextTuto;
+  // The effects a level clears when it starts.
+  CParticules* m_pParticules;
+
+  // ---- Profiles, options and the user folder ----
+  // "%s/" of the user's data folder (the APPDATA value); 0x80000001 when there is none.
+  HRESULT GetAppDataFolder(WCHAR* pszOut);
+  // The base folder (each missing folder on its way too), "%s%s/" and "%s%s/%s/", private to
+  // the user; a folder that exists already counts as created.
+  HRESULT CreateUserFolders(const WCHAR* pszBase, const WCHAR* pszFamily, const WCHAR* pszApplication);
+  // "<base>Lyxmere/<app>/<app>.v2.<name>" with its folders made; for reading, a file of the
+  // older name "<app>.<name>" is moved to it first, unless a file of the new name exists.
+  // 0x80000001, out untouched, without an identity or a user folder.
+  HRESULT GetUserFileName(const WCHAR* pszName, bool bForWriting, WCHAR* pszOut);
+  // options.sav from its version on, in file order: out-of-range values are clamped, and what
+  // was read before a failure stays.
+  HRESULT ReadOptions(CStream* pStream);
+  HRESULT LoadPrefetchParams();
+
+  int m_nLanguage;  // 12: none chosen
+  float m_fMusicVolume;
+  float m_fSoundVolume;
+  WORD m_nBrightness;  // 0xFFFF: the external params' default brightness
+  CWebScoring* m_pWebScoring;
 
   // ---- Tile panels and mini-games ----
   // What the more-games and bonus panels and the mini-games ask of the world.
@@ -146,7 +174,6 @@ class CHiddenObjectsWorld : public CManagedWorld {
   int m_nLevelBusy;
   CMenuDialog* m_pMenuDialog;
   CBackground* m_pBackground;
-  CParticules* m_pParticules;
 };
 
 // The game world behind a shared record, or null.

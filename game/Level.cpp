@@ -9,6 +9,7 @@
 #include "Hint.h"
 #include "LevelAction.h"
 #include "Params.h"
+#include "Particules.h"
 #include "PopupText.h"
 #include "Random.h"
 #include "ResultCodes.h"
@@ -400,6 +401,8 @@ HRESULT CLevel::OnEnterLevel(int iReason) {
   }
   DrawAmbientDelays(p);
   if (!bonus) AdjustHintsOnStart(fresh);
+  if (CHiddenObjectsWorld* world = World())
+    if (world->m_pParticules) world->m_pParticules->RemoveAll();
   return K_OK;
 }
 

@@ -11,6 +11,7 @@
 
 #include "BuiltinParams.h"
 #include "CharsetFixtures.h"
+#include "FuzzSupport.h"
 #include "GlyphFixtures.h"
 #include "ImageWriters.h"
 #include "HudFileWriter.h"
@@ -19,6 +20,7 @@
 #include "MenuDialogFileWriter.h"
 #include "LevelFileWriter.h"
 #include "ModelWriters.h"
+#include "OptionsFileWriter.h"
 #include "PackerWriter.h"
 #include "RawWriter.h"
 #include "ScreenDefinitionWriter.h"
@@ -544,6 +546,75 @@ void MenuDialog() {
   Seed("menu_dialog_fuzzer", "cut-sound.bin", page(2) + Cut(body, 5));
 }
 
+// options.sav: the newer and older forms, clamped values, damaged marks and password blocks.
+// The blocks are protected with the fuzz runs' own key, so the targets can unprotect them.
+void Options() {
+  UseFuzzUserFolder();
+  OptionsFileSpec spec;
+  spec.login = u"ada1815abcde";
+  Seed("options_fuzzer", "good.sav", OptionsFileBytes(spec));
+  OptionsFileSpec none;
+  none.password.clear();
+  Seed("options_fuzzer", "no-password.sav", OptionsFileBytes(none));
+  OptionsFileSpec older;
+  older.form = OptionsFileSpec::PasswordForm::kOlder;
+  Seed("options_fuzzer", "older.sav", OptionsFileBytes(older));
+  OptionsFileSpec odd;
+  odd.language = 99;
+  odd.saveSlot = 7;
+  odd.musicVolume = -1.0f;
+  odd.soundVolume = 3.0f;
+  Seed("options_fuzzer", "clamped.sav", OptionsFileBytes(odd));
+  const std::string good = OptionsFileBytes(spec);
+  Seed("options_fuzzer", "cut-block.sav", Cut(good, good.size() - 5));
+  Seed("options_fuzzer", "cut-name.sav", Cut(good, 100));
+  std::string badMark = good;
+  badMark[83] = 1;
+  Seed("options_fuzzer", "bad-name-mark.sav", badMark);
+  OptionsFileSpec huge;
+  huge.form = OptionsFileSpec::PasswordForm::kBlock;
+  huge.blockLength = 0xFFFFFFF0ll;
+  Seed("options_fuzzer", "huge-block.sav", OptionsFileBytes(huge));
+  OptionsFileSpec longer;
+  longer.form = OptionsFileSpec::PasswordForm::kBlock;
+  const std::u16string fifteen = u"fifteen units!!";
+  longer.block = ProtectedBlock(std::string(reinterpret_cast<const char*>(fifteen.data()), fifteen.size() * 2));
+  Seed("options_fuzzer", "long-password.sav", OptionsFileBytes(longer));
+}
+
+// The first byte is the display model's group count (mod 8); then the menu's body as it
+// follows the ".raw" header.
+void LayeredMenus() {
+  LayeredMenuFileSpec menu;
+  menu.definition = TwoSubObjects();
+  for (uint32_t group : {0u, 1u, 2u, 7u}) {
+    MenuLayerSpec layer;
+    layer.group = group;
+    layer.flagA = group & 1;
+    layer.flagB = (group >> 1) & 1;
+    layer.scale = 0.1f * (float)group;
+    layer.factorX = 20.0f;
+    layer.factorY = -10.0f;
+    menu.layers.push_back(layer);
+  }
+  menu.offsetX = 4.0f;
+  menu.offsetY = -2.0f;
+  menu.value = 1;
+  const std::string body = LayeredMenuBody(menu);
+  Seed("layered_menu_fuzzer", "four-layers.bin", "\x03" + body);
+  Seed("layered_menu_fuzzer", "more-groups.bin", "\x07" + body);
+  Seed("layered_menu_fuzzer", "no-model.bin", std::string(1, '\0') + body);
+  Seed("layered_menu_fuzzer", "cut-in-offsets.bin", "\x03" + Cut(body, LayeredMenuOffsetsStart(menu) + 6));
+  Seed("layered_menu_fuzzer", "no-layers.bin", "\x01" + LayeredMenuBody(LayeredMenuFileSpec()));
+  LayeredMenuFileSpec counted = menu;
+  counted.count = 0x7FFFFFFF;
+  Seed("layered_menu_fuzzer", "huge-count.bin", "\x03" + LayeredMenuBody(counted));
+  counted.count = 0x0CCCCCCD;  // x 20 wraps to 4 in 32 bits
+  Seed("layered_menu_fuzzer", "wrapping-count.bin", "\x03" + LayeredMenuBody(counted));
+  counted.count = 5;
+  Seed("layered_menu_fuzzer", "one-layer-more.bin", "\x03" + LayeredMenuBody(counted));
+}
+
 // The first byte chooses: 0 (mod 3) a level file after its header, 1 the sample level's state
 // stream, 2 its progress stream.
 void Levels() {
@@ -626,39 +697,6 @@ void HeadUpDisplay() {
   Seed("hud_fuzzer", "stars-file-cut.bin", "\x03" + HudSoundFile(2).substr(header, 2));
 }
 
-// The first byte is the display model's group count (mod 8); then the menu's body as it
-// follows the ".raw" header.
-void LayeredMenus() {
-  LayeredMenuFileSpec menu;
-  menu.definition = TwoSubObjects();
-  for (uint32_t group : {0u, 1u, 2u, 7u}) {
-    MenuLayerSpec layer;
-    layer.group = group;
-    layer.flagA = group & 1;
-    layer.flagB = (group >> 1) & 1;
-    layer.scale = 0.1f * (float)group;
-    layer.factorX = 20.0f;
-    layer.factorY = -10.0f;
-    menu.layers.push_back(layer);
-  }
-  menu.offsetX = 4.0f;
-  menu.offsetY = -2.0f;
-  menu.value = 1;
-  const std::string body = LayeredMenuBody(menu);
-  Seed("layered_menu_fuzzer", "four-layers.bin", "\x03" + body);
-  Seed("layered_menu_fuzzer", "more-groups.bin", "\x07" + body);
-  Seed("layered_menu_fuzzer", "no-model.bin", std::string(1, '\0') + body);
-  Seed("layered_menu_fuzzer", "cut-in-offsets.bin", "\x03" + Cut(body, LayeredMenuOffsetsStart(menu) + 6));
-  Seed("layered_menu_fuzzer", "no-layers.bin", "\x01" + LayeredMenuBody(LayeredMenuFileSpec()));
-  LayeredMenuFileSpec counted = menu;
-  counted.count = 0x7FFFFFFF;
-  Seed("layered_menu_fuzzer", "huge-count.bin", "\x03" + LayeredMenuBody(counted));
-  counted.count = 0x0CCCCCCD;  // x 20 wraps to 4 in 32 bits
-  Seed("layered_menu_fuzzer", "wrapping-count.bin", "\x03" + LayeredMenuBody(counted));
-  counted.count = 5;
-  Seed("layered_menu_fuzzer", "one-layer-more.bin", "\x03" + LayeredMenuBody(counted));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -669,6 +707,7 @@ int main(int argc, char** argv) {
   g_root = argv[1];
   Params();
   Packer();
+  Options();
   Raw();
   Tables();
   PanelTables();
@@ -682,9 +721,9 @@ int main(int argc, char** argv) {
   TimerAndLabels();
   PopupTexts();
   MenuDialog();
+  LayeredMenus();
   Levels();
   HeadUpDisplay();
-  LayeredMenus();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }

@@ -143,3 +143,16 @@ namespace host::test {
 void ForcePixelFormat(const PIXELFORMATDESCRIPTOR* descriptor);
 
 }  // namespace host::test
+
+// ---- files the program writes -------------------------------------------------------------
+namespace host::test {
+
+enum class FileCall { kWrite, kFlush, kMove };
+
+// While set, every WriteFile, FlushFileBuffers and MoveFileExW asks the decider first, with
+// the call's index counted from 0 when the decider was set; false fails the call without
+// doing it, as a full disk or a failing drive would. The decider may also end the process,
+// as a crash in the middle of a save. nullptr stops the interception.
+void InterceptFileWrites(std::function<bool(FileCall call, size_t index)> decider);
+
+}  // namespace host::test

@@ -1,9 +1,11 @@
-// kernel32: clocks, sleeping, debugger output, modules and the last-error value.
+// kernel32: clocks, the local time, sleeping, debugger output, modules, the last-error value
+// and local memory.
 #include <errno.h>
 #include <sched.h>
 #include <time.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include <host_test.h>
@@ -83,6 +85,25 @@ DWORD GetTickCount(void) {
   return (DWORD)(uint64_t)(host::MonotonicNanoseconds() / 1000000);
 }
 
+void GetLocalTime(LPSYSTEMTIME lpSystemTime) {
+  if (!lpSystemTime) return;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local;
+  memset(&local, 0, sizeof local);
+  time_t seconds = now.tv_sec;
+  localtime_r(&seconds, &local);
+  lpSystemTime->wYear = (WORD)(local.tm_year + 1900);
+  lpSystemTime->wMonth = (WORD)(local.tm_mon + 1);
+  lpSystemTime->wDayOfWeek = (WORD)local.tm_wday;
+  lpSystemTime->wDay = (WORD)local.tm_mday;
+  lpSystemTime->wHour = (WORD)local.tm_hour;
+  lpSystemTime->wMinute = (WORD)local.tm_min;
+  // A leap second is shown as the last ordinary one.
+  lpSystemTime->wSecond = (WORD)(local.tm_sec > 59 ? 59 : local.tm_sec);
+  lpSystemTime->wMilliseconds = (WORD)(now.tv_nsec / 1000000);
+}
+
 void Sleep(DWORD dwMilliseconds) {
   if (host::g_sleepHook) {
     host::g_sleepHook(dwMilliseconds);
@@ -133,4 +154,20 @@ HMODULE GetModuleHandleW(LPCWSTR lpModuleName) {
     return nullptr;
   }
   return reinterpret_cast<HMODULE>(&host::g_module);
+}
+
+HLOCAL LocalAlloc(UINT uFlags, SIZE_T uBytes) {
+  if (uFlags & ~(UINT)LPTR) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // Never a null block for a size of 0, so that LocalFree has something to give back.
+  void* block = (uFlags & LMEM_ZEROINIT) ? calloc(uBytes ? uBytes : 1, 1) : malloc(uBytes ? uBytes : 1);
+  if (!block) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return block;
+}
+
+HLOCAL LocalFree(HLOCAL hMem) {
+  free(hMem);
+  return nullptr;
 }

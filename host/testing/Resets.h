@@ -14,5 +14,6 @@ void ResetDisplay();
 void ResetMessageBoxes();
 void ResetShell();
 void ResetDialogs();
+void ResetFileHooks();
 
 }  // namespace host

@@ -22,6 +22,7 @@ void Reset() {
   ResetShell();
   ResetDialogs();
   ResetClockHooks();
+  ResetFileHooks();
   ForceNoAudioDevice(false);
   SetManualAudio(false);
   ResetGammaAndLanguage();

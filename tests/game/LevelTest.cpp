@@ -13,6 +13,7 @@
 #include "LevelAction.h"
 #include "LevelFileWriter.h"
 #include "ModelWriters.h"
+#include "Particules.h"
 #include "PopupText.h"
 #include "Random.h"
 #include "RecordingObjects.h"
@@ -343,6 +344,19 @@ TEST_F(LevelTest, TimedPlayHidesTheCountdownOnEveryStart) {
   level->OnParamFailed();
   EXPECT_EQ(level->m_bParamDone, 1);
   EXPECT_EQ(level->m_bParamFailed, 1);
+}
+
+TEST_F(LevelTest, EveryStartClearsTheParticles) {
+  Read(SampleLevelFile());
+  CParticules particles(si);
+  const Vec3 at = {100, 100, 0};
+  particles.SetEnabledKinds(PARTICLE_TEXT);
+  ASSERT_NE(particles.AddText(&at, u"+1", true, 1, 1, 0, 5.0f, 0xFFFFFFFF), nullptr);
+  ASSERT_FALSE(particles.IsIdle());
+  world.m_pParticules = &particles;
+  level->OnEnterLevel(0);
+  EXPECT_TRUE(particles.IsIdle());
+  world.m_pParticules = nullptr;
 }
 
 TEST_F(LevelTest, LeavingRunsTheLeaveActionsUnlessTheParamIsDone) {

@@ -164,6 +164,20 @@ TEST_P(MenuPagesTest, RowsStatesIconsAndNavigation) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, MenuPagesTest, testing::ValuesIn(kPages), NameOfCase());
 
+TEST_F(MenuFixture, TheUploadRowAsksTheWorldOnlyWithANetwork) {
+  LoadMenu();
+  world.scoresToUpload = true;
+  ASSERT_EQ(menu->Show(eDialogWebRegistered), 0);
+  EXPECT_EQ(world.scoreQuestions, 0);
+  world.ConnectNetwork();
+  ASSERT_EQ(menu->Show(eDialogWebRegistered), 0);
+  EXPECT_EQ(world.scoreQuestions, 1);
+  // Offered, so clickable.
+  float hit[4];
+  Node(18)->GetHitRect(hit);
+  EXPECT_GT(hit[0], 0.0f);
+}
+
 using MenuTextsTest = MenuFixture;
 
 std::u16string Text(CMenuDialog* menu, int item, bool measuring = false, HRESULT* result = nullptr) {

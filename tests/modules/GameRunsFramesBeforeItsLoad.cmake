@@ -17,6 +17,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "pak create failed: ${err}")
 endif()
 
+# The options and profiles go to a user folder of the test's own, never the real home's.
+set(ENV{APPDATA} ${WORK}/user)
 execute_process(COMMAND ${WORK}/${program} WORKING_DIRECTORY ${WORK} TIMEOUT 4
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 
