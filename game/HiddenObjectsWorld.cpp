@@ -5,6 +5,7 @@
 #include "GameData.h"
 #include "ResultCodes.h"
 #include "StringsManager.h"
+#include "WebScoring.h"
 
 // The game's load sequence, screens and pointer handling grow here; until then the world runs
 // the framework's behaviour.
@@ -36,5 +37,4 @@ HRESULT CHiddenObjectsWorld::OnPointerUp(float, float, int) { return K_FAIL; }
 HRESULT CHiddenObjectsWorld::OnPinch() { return K_FAIL; }
 HRESULT CHiddenObjectsWorld::OnZoomStep(float) { return K_FAIL; }
 
-// Scores are sent by the web-score object, which comes with the score service.
-bool CHiddenObjectsWorld::HasScoresToUpload() { return false; }
+bool CHiddenObjectsWorld::HasScoresToUpload() { return m_pWebScoring && m_pWebScoring->HasUnsentScores(); }
