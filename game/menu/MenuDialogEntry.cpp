@@ -109,23 +109,27 @@ void CMenuDialog::SetProfileName(const WCHAR* szText) {
   Show(eDialogPlay);
 }
 
-void CMenuDialog::SetLogin(const WCHAR* szText) {
-  if (!szText || !szText[0]) return;
-  GameData* data = m_pSharedInfos->m_pGameData;
+// A typed account field into its place (cut to its size), then the next page.
+static void StoreAccountField(CMenuDialog* menu, CManagedWorld* world, bool charset, const WCHAR* text, WCHAR* field,
+                              size_t units, int nextDialog) {
+  if (!text || !text[0]) return;
   WCHAR typed[DIALOG_ENTRY_SIZE];
-  UntranslatedEntry(ManagedWorld(), UsesCharsetFont(), szText, typed, DIALOG_ENTRY_SIZE);
-  StrCopyW(data->m_szWebLogin, sizeof data->m_szWebLogin / sizeof(WCHAR), typed);
-  Show(eDialogPassword);
+  UntranslatedEntry(world, charset, text, typed, DIALOG_ENTRY_SIZE);
+  StrCopyW(field, units, typed);
+  memset(typed, 0, sizeof typed);
+  menu->Show(nextDialog);
+}
+
+void CMenuDialog::SetLogin(const WCHAR* szText) {
+  GameData* data = m_pSharedInfos->m_pGameData;
+  StoreAccountField(this, ManagedWorld(), UsesCharsetFont(), szText, data->m_szWebLogin,
+                    sizeof data->m_szWebLogin / sizeof(WCHAR), eDialogPassword);
 }
 
 void CMenuDialog::SetPassword(const WCHAR* szText) {
-  if (!szText || !szText[0]) return;
   GameData* data = m_pSharedInfos->m_pGameData;
-  WCHAR typed[DIALOG_ENTRY_SIZE];
-  UntranslatedEntry(ManagedWorld(), UsesCharsetFont(), szText, typed, DIALOG_ENTRY_SIZE);
-  StrCopyW(data->m_szWebPassword, sizeof data->m_szWebPassword / sizeof(WCHAR), typed);
-  memset(typed, 0, sizeof typed);
-  Show(eDialogEmail);
+  StoreAccountField(this, ManagedWorld(), UsesCharsetFont(), szText, data->m_szWebPassword,
+                    sizeof data->m_szWebPassword / sizeof(WCHAR), eDialogEmail);
 }
 
 void CMenuDialog::SetEmail(const WCHAR* szText) {
