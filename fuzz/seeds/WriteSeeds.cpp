@@ -728,8 +728,6 @@ int main(int argc, char** argv) {
   LayeredMenus();
   ScoreReplies();
   Profiles();
-}
-
   Levels();
   HeadUpDisplay();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
