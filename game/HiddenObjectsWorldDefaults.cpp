@@ -1,25 +1,17 @@
-// What the world answers the menu and the profiles with its levels, tooltips and head-up
-// display; the parts of the game's flow it does not run yet answer as a world at rest.
+// The world's share of a profile: its counts, its values between the level times and the
+// blocks, and the blocks of its hint, toolbar, timer, tooltips and levels.
 #include <cstring>
 
 #include "GameData.h"
 #include "Hint.h"
 #include "HiddenObjectsWorld.h"
 #include "Level.h"
+#include "PopupText.h"
 #include "ProfileFile.h"
 #include "ResultCodes.h"
 #include "Timer.h"
 #include "Toolbar.h"
 #include "Tooltip.h"
-
-void CHiddenObjectsWorld::SetSoundVolume(float fVolume) { m_fSoundVolume = fVolume; }
-void CHiddenObjectsWorld::SetMusicVolume(float fVolume, bool) { m_fMusicVolume = fVolume; }
-void CHiddenObjectsWorld::OnBackToMenu() {}
-void CHiddenObjectsWorld::ResumePlay() {}
-int CHiddenObjectsWorld::StartTutorial(int) { return -1; }
-void CHiddenObjectsWorld::OpenUrl(const WCHAR*) {}
-void CHiddenObjectsWorld::Quit() {}
-void CHiddenObjectsWorld::RequestLanguage(int) {}
 
 DWORD CHiddenObjectsWorld::GetLevelCount() const { return m_nLevelCount; }
 DWORD CHiddenObjectsWorld::GetTooltipCount() const { return m_nTooltipCount; }
@@ -29,30 +21,46 @@ DWORD CHiddenObjectsWorld::GetLevelParamCount(DWORD nLevel) const {
   return level ? level->m_nParams : 0;
 }
 
-CMenuDialog* CHiddenObjectsWorld::GetMenuDialog() const { return nullptr; }
+CMenuDialog* CHiddenObjectsWorld::GetMenuDialog() const { return m_pMenuDialog; }
 
 void CHiddenObjectsWorld::GetProfileFields(ProfileWorldFields* pOut) {
   memset(pOut, 0, sizeof *pOut);
   pOut->nCurrentLevel = m_nCurrentLevel;
-  pOut->nSelectedLevel = -1;
-  pOut->nSelectedParam = -1;
+  pOut->nSelectedLevel = m_nSelectedLevel;
+  pOut->nSelectedParam = m_nSelectedParam;
+  pOut->fAbuseTimer = m_fAbuseTimer;
+  pOut->nAbuseCount = m_nAbuseCount;
   pOut->fCameraZoom = m_fCameraZoom;
   pOut->fCameraX = m_vCameraPos.x;
   pOut->fCameraY = m_vCameraPos.y;
   pOut->nLevelTextIndex = m_nLevelTextIndex;
-  pOut->nWaitingStringIndex = -1;
-  pOut->nIngameStringIndex = -1;
+  pOut->nWaitingStringIndex = m_pPopupTextWaiting2 ? m_pPopupTextWaiting2->m_nStringIndex : -1;
+  pOut->nIngameStringIndex = m_pPopupTextIngame ? m_pPopupTextIngame->m_nStringIndex : -1;
 }
 
 void CHiddenObjectsWorld::SetProfileFields(const ProfileWorldFields& fields) {
   m_nCurrentLevel = fields.nCurrentLevel;
+  m_nSelectedLevel = fields.nSelectedLevel;
+  m_nSelectedParam = fields.nSelectedParam;
+  m_fAbuseTimer = fields.fAbuseTimer;
+  m_nAbuseCount = fields.nAbuseCount;
   m_fCameraZoom = fields.fCameraZoom;
   m_vCameraPos.x = fields.fCameraX;
   m_vCameraPos.y = fields.fCameraY;
   m_nLevelTextIndex = fields.nLevelTextIndex;
+  // One popup only: the waiting text when there is one, else the in-game text.
+  if (fields.nWaitingStringIndex != -1) {
+    if (m_pPopupTextWaiting2) m_pPopupTextWaiting2->SetText(fields.nWaitingStringIndex, StringOf(fields.nWaitingStringIndex));
+  } else if (fields.nIngameStringIndex != -1) {
+    if (m_pPopupTextIngame) m_pPopupTextIngame->SetText(fields.nIngameStringIndex, StringOf(fields.nIngameStringIndex));
+  }
 }
 
-void CHiddenObjectsWorld::ClearProfilePopups() { m_nLevelTextIndex = -1; }
+void CHiddenObjectsWorld::ClearProfilePopups() {
+  for (CPopupText* popup : {m_pPopupTextWaiting1, m_pPopupTextWaiting2, m_pPopupTextIngame, m_pPopupTextTuto})
+    if (popup) popup->Clear();
+  m_nLevelTextIndex = -1;
+}
 
 HRESULT CHiddenObjectsWorld::SaveProfileStates(CStream* pStream) {
   if (m_pHint && m_pHint->Write(pStream) < 0) return K_FAIL;
