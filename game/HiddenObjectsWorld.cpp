@@ -25,6 +25,8 @@
 #include "TouchScreen.h"
 #include "WebScoring.h"
 #include "menu/MenuDialog.h"
+#include "menu/MoreBonus.h"
+#include "menu/MoreGames.h"
 
 namespace {
 
@@ -202,6 +204,8 @@ void CHiddenObjectsWorld::ReleaseElements() {
   m_pMenuCurrent = nullptr;
   ReleaseGameObject(m_pMenuIntro);
   ReleaseGameObject(m_pMenuOutro);
+  ReleaseElement(m_pMoreGames);
+  ReleaseElement(m_pMoreBonus);
   ReleaseElement(m_pMenuDialog);
 }
 
