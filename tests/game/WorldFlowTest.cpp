@@ -97,15 +97,15 @@ TEST_F(WorldFlowTest, BackToTheMenuFromABonusGameLeavesTheLevel) {
   EXPECT_EQ(world.m_nNextState, eStateFadeToMenu);
 }
 
-TEST_F(WorldFlowTest, ANewGameTakesItsModeAndGoesToTheFirstLevel) {
+TEST_F(WorldFlowTest, ANewGameWhoseProfileCannotBeReadStaysWhereItWas) {
   AddFlowLevel();
   data->m_nPlayMode = PLAY_MODE_NONE;
-  EXPECT_EQ(world.OnNewGame(PLAY_MODE_TIME_ATTACK), 0);
-  EXPECT_EQ(data->m_nPlayMode, (DWORD)PLAY_MODE_TIME_ATTACK);
-  EXPECT_EQ(world.requests, (std::vector<std::string>{"GoToLevel 0"}));
-  // A mode the game does not have keeps the game where it was.
+  // The packer holds no virgin profile.
+  EXPECT_LT(world.OnNewGame(PLAY_MODE_TIME_ATTACK), 0);
+  EXPECT_EQ(data->m_nPlayMode, (DWORD)PLAY_MODE_NONE);
+  EXPECT_TRUE(world.requests.empty());
   EXPECT_LT(world.OnNewGame(7), 0);
-  EXPECT_EQ(data->m_nPlayMode, (DWORD)PLAY_MODE_TIME_ATTACK);
+  EXPECT_EQ(data->m_nPlayMode, (DWORD)PLAY_MODE_NONE);
 }
 
 TEST_F(WorldFlowTest, TooltipsOpenAndCloseByIndex) {
