@@ -60,12 +60,8 @@ bool CJigsawBoard::Setup(BYTE columns, BYTE rows, WORD wHole, WORD wFlags) {
   m_bSolved = 0;
   m_wSelection = JIGSAW_NO_SELECTION;
   ChooseModes();
-  m_nAnimation = eJigsawIdle;
-  m_nMovingA = m_nMovingB = -1;
-  m_fProgress = 0.0f;
-  m_nDragColumn = m_nDragRow = -1;
-  m_fDragOffsetX = m_fDragOffsetY = 0.0f;
-  m_nDragAxis = eAxisNone;
+  StopAnimation();
+  ClearDrag();
   m_dwEvents = 0;
   return true;
 }
@@ -171,9 +167,7 @@ void CJigsawBoard::Shuffle(BYTE nScrambleMoves) {
         if (ScrambleOnce()) ++done;
     }
   }
-  m_nAnimation = eJigsawIdle;
-  m_nMovingA = m_nMovingB = -1;
-  m_fProgress = 0.0f;
+  StopAnimation();
   ClearDrag();
 }
 
@@ -377,9 +371,7 @@ void CJigsawBoard::Advance(float fFrameFactor) {
   m_fProgress += kAnimationSpeed * fFrameFactor;
   if (!(m_fProgress > 1.0f)) return;
   TestSolved();
-  m_nAnimation = eJigsawIdle;
-  m_nMovingA = m_nMovingB = -1;
-  m_fProgress = 0.0f;
+  StopAnimation();
 }
 
 void CJigsawBoard::Skip() {
@@ -439,6 +431,12 @@ bool CJigsawBoard::ClickPlace(float x, float y) {
     default:
       return false;
   }
+}
+
+void CJigsawBoard::StopAnimation() {
+  m_nAnimation = eJigsawIdle;
+  m_nMovingA = m_nMovingB = -1;
+  m_fProgress = 0.0f;
 }
 
 void CJigsawBoard::ClearDrag() {
@@ -618,9 +616,7 @@ bool CJigsawBoard::ReadProgress(CStream* pStream) {
   m_aPieces.swap(pieces);
   m_bSolved = solved;
   m_wSelection = selection;
-  m_nAnimation = eJigsawIdle;
-  m_nMovingA = m_nMovingB = -1;
-  m_fProgress = 0.0f;
+  StopAnimation();
   ClearDrag();
   return true;
 }

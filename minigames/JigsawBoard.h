@@ -186,6 +186,7 @@ class CJigsawBoard {
   void TestSolved();
   void SetMode(JigsawMode mode);
 
+  void StopAnimation();
   void ClearDrag();
   // Slide mode with sliding allowed: the only time the pointer drags.
   bool IsSlideDragging() const;

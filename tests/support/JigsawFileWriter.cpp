@@ -54,3 +54,35 @@ std::vector<JigsawPieceSpec> JigsawPiecesAtHome(int count) {
   for (int i = 0; i < count; ++i) pieces[i].piece = (uint16_t)i;
   return pieces;
 }
+
+LevelFileSpec JigsawSampleLevel(size_t params) {
+  LevelFileSpec level;
+  level.definition.subObjects.resize(3);
+  level.definition.subObjects[0].param = 11;
+  level.definition.subObjects[1].param = 4;
+  level.definition.subObjects[2].param = 12;
+  level.params.resize(params);
+  return level;
+}
+
+std::vector<JigsawTailSpec> JigsawSampleTails() {
+  JigsawTailSpec slide;
+  slide.columns = 3;
+  slide.rows = 2;
+  slide.columnExcluded = {0, 1, 0};
+  slide.hole = 5;
+  slide.flags = 0x77;
+  slide.back = "jigsaw_back.png";
+  slide.nextParam = 1;
+  slide.hints = 2;
+  JigsawTailSpec lines;
+  lines.columns = 4;
+  lines.rows = 4;
+  lines.flags = 0x0F;
+  lines.rowExcluded = {0, 0, 0, 1};
+  return {slide, lines};
+}
+
+std::string JigsawLevelBody(const std::vector<JigsawTailSpec>& tails) {
+  return LevelHeadBytes(JigsawSampleLevel(tails.size())) + JigsawTailBytes(2, 1, tails);
+}

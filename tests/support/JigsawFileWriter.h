@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "LevelFileWriter.h"
+
 class RawWriter;
 
 struct JigsawTailSpec {
@@ -27,6 +29,15 @@ RawWriter& AppendJigsawGroups(RawWriter& writer, int32_t pictureGroup, int32_t b
 RawWriter& AppendJigsawTail(RawWriter& writer, const JigsawTailSpec& tail);
 // The groups, then every tail.
 std::string JigsawTailBytes(int32_t pictureGroup, int32_t boardGroup, const std::vector<JigsawTailSpec>& tails);
+
+// A level head of three sub-objects for the jigsaw: 0 a background (kind 11), 1 the board
+// (kind 4), 2 the picture (kind 12), and that many params of the base's defaults.
+LevelFileSpec JigsawSampleLevel(size_t params);
+// Two params: a 3 x 2 board with a hole that slides, exchanges, turns and flips, and a 4 x 4
+// board of line drags.
+std::vector<JigsawTailSpec> JigsawSampleTails();
+// A level file as the reader sees it after the header: head, groups 2 and 1, then the tails.
+std::string JigsawLevelBody(const std::vector<JigsawTailSpec>& tails);
 
 struct JigsawPieceSpec {
   uint16_t piece = 0;
