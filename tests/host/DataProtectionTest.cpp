@@ -54,7 +54,6 @@ class DataProtection : public testing::Test {
 };
 
 TEST_F(DataProtection, RoundTripsWithAFreshNonceAndNoClearText) {
-  // Sized: the password's UTF-16 units hold zero bytes.
   const std::string secret("p\0a\0s\0s\0w\0o\0r\0d\0", 16);
   Blob first, second, back;
   ASSERT_TRUE(Protect(secret, &first));
