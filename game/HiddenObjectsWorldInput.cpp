@@ -9,6 +9,7 @@
 #include "Hint.h"
 #include "InertiaPosition.h"
 #include "Level.h"
+#include "LevelKinds.h"
 #include "MusicManager.h"
 #include "PopupText.h"
 #include "ResultCodes.h"
@@ -404,5 +405,5 @@ void CHiddenObjectsWorld::OnSolve() {
   }
 }
 
-// The scene and the mini-games bring their own solve.
-void CHiddenObjectsWorld::SolveLevel(CLevel*) {}
+// The scene and the mini-games bring their own solve with their level kind.
+void CHiddenObjectsWorld::SolveLevel(CLevel* pLevel) { SolveRegisteredLevel(pLevel); }

@@ -8,6 +8,7 @@
 #include "HiddenObjectsWorld.h"
 #include "Labels.h"
 #include "Level.h"
+#include "LevelKinds.h"
 #include "Log.h"
 #include "Random.h"
 #include "ResultCodes.h"
@@ -56,7 +57,10 @@ HRESULT CHiddenObjectsWorld::OnPrepareGame() {
   return K_OK;
 }
 
-CLevel* CHiddenObjectsWorld::NewLevel(DWORD, WORD) { return nullptr; }
+// Every kind of level registers its code (RegisterLevelKind).
+CLevel* CHiddenObjectsWorld::NewLevel(DWORD nType, WORD wIndex) {
+  return NewRegisteredLevel(nType, m_pSharedInfos, wIndex);
+}
 
 CTooltip* CHiddenObjectsWorld::NewTooltip(DWORD, WORD) { return nullptr; }
 
