@@ -1,6 +1,10 @@
 #include "MiniGames.h"
 
+#include "GameObject.h"
+#include "LevelSliding.h"
+
 void RegisterMiniGames() {
   // Each game adds its line as it joins, for example
   // RegisterMiniGame<CLevelMatch3>(eTypeLevelMatch3);
+  RegisterMiniGame<CLevelSliding>(eTypeLevelSliding);
 }

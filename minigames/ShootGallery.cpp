@@ -74,16 +74,6 @@ bool ReadKinds(CStream* pStream, const ShootLevel& level, ShootDefinition* d) {
 
 }  // namespace
 
-bool ReadShootText(CStream* pStream, ShootText* pText) {
-  return ReadValue(pStream, &pText->m_nTextId) && ReadValue(pStream, &pText->m_bRepeat) &&
-         ReadValue(pStream, &pText->m_nReserved) && ReadValue(pStream, &pText->m_bShown);
-}
-
-bool WriteShootText(CStream* pStream, const ShootText& text) {
-  return WriteValue(pStream, text.m_nTextId) && WriteValue(pStream, text.m_bRepeat) &&
-         WriteValue(pStream, text.m_nReserved) && WriteValue(pStream, text.m_bShown);
-}
-
 bool ReadShootSlots(CStream* pStream, size_t nCount, std::vector<ShootTarget>* pSlots) {
   if (!StreamHolds(pStream, (DWORD)nCount, kSlotSize)) return false;
   pSlots->resize(nCount);
@@ -123,7 +113,7 @@ HRESULT ReadShootLevel(CStream* pStream, ShootLevel* pLevel) {
 HRESULT ReadShootDefinition(CStream* pStream, const ShootLevel& level, ShootDefinition* pDefinition) {
   ShootDefinition& d = *pDefinition;
   if (!ReadGridAndTimes(pStream, &d) || !ReadScoring(pStream, &d) || !ReadKinds(pStream, level, &d) ||
-      !ReadShootText(pStream, &d.m_retryText) || !ReadValue(pStream, &d.m_wHintsGiven))
+      !ReadLevelText(pStream, &d.m_retryText) || !ReadValue(pStream, &d.m_wHintsGiven))
     return K_FAIL;
   return K_OK;
 }

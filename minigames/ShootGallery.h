@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "Level.h"
 #include "MathTypes.h"
 
 class CStream;
@@ -62,14 +63,6 @@ struct ShootKind {
   BYTE m_byTutorialPosition;
 };
 
-// The retry text as the file and the profile keep it.
-struct ShootText {
-  int m_nTextId;
-  BYTE m_bRepeat;
-  int m_nReserved;
-  BYTE m_bShown;
-};
-
 // One param's part of the file.
 struct ShootDefinition {
   BYTE m_bGridMode;
@@ -91,7 +84,7 @@ struct ShootDefinition {
   std::vector<ShootKind> m_kinds;
   // The kind of each position.
   std::vector<BYTE> m_positionKinds;
-  ShootText m_retryText;
+  LevelText m_retryText;
   WORD m_wHintsGiven;
   // Not in the file: where the grid's slots lie on the screen.
   std::vector<Vec3> m_gridSlots;
@@ -102,11 +95,9 @@ HRESULT ReadShootLevel(CStream* pStream, ShootLevel* pLevel);
 // One param's part: 0x80000001 at a short read, a position's kind that is not one of the
 // param's, or a kind's tutorial position that is not one of the level's.
 HRESULT ReadShootDefinition(CStream* pStream, const ShootLevel& level, ShootDefinition* pDefinition);
-bool ReadShootText(CStream* pStream, ShootText* pText);
 // Slots as the profile keeps them, 16 bytes each; false at a short read or write.
 bool ReadShootSlots(CStream* pStream, size_t nCount, std::vector<ShootTarget>* pSlots);
 bool WriteShootSlots(CStream* pStream, const std::vector<ShootTarget>& slots);
-bool WriteShootText(CStream* pStream, const ShootText& text);
 
 // The grid's slots from the fit zooms, the background's size and the menubar's width (0 when
 // hidden): columns + 1 and rows + 1 equal steps, the rows shifted by the grid offset.

@@ -19,6 +19,8 @@
 #include "LayeredMenuFileWriter.h"
 #include "MenuDialogFileWriter.h"
 #include "LevelFileWriter.h"
+#include "MiniGameFileWriter.h"
+#include "SlidingFileWriter.h"
 #include "ModelWriters.h"
 #include "OptionsFileWriter.h"
 #include "PackerWriter.h"
@@ -699,6 +701,29 @@ void HeadUpDisplay() {
 
 }  // namespace
 
+void Sliding() {
+  const SlidingParamSpec sample = SampleSlidingParam();
+  const std::string one = MiniGameLevelBody(SlidingTailBytes(0, 1, {sample}));
+  Seed("sliding_fuzzer", "one.bin", std::string(1, '\0') + one);
+  SlidingParamSpec other = sample;
+  other.shapes.push_back({{{0, 0}, {0, 1}}, 3});
+  for (auto& layout : other.layouts) PlaceSlidingBlock(layout, 3, other.shapes[2], 2, 5, 2, 0, 6);
+  other.shapeFiller = 0xAB;
+  other.exits[1] = 4;
+  Seed("sliding_fuzzer", "two.bin", std::string(1, '\0') + MiniGameLevelBody(SlidingTailBytes(1, 0, {sample, other}), 2));
+  Seed("sliding_fuzzer", "cut.bin", std::string(1, '\0') + Cut(one, one.size() - 40));
+  SlidingProgressSpec progress;
+  progress.cells = sample.layouts[0];
+  const std::string record = LevelProgressBytes(LevelProgressSpec()) + SlidingProgressBytes(progress);
+  Seed("sliding_fuzzer", "progress.bin", "\x01" + record);
+  progress.cells = sample.layouts[1];
+  progress.solutionLayout = 1;
+  progress.won = 1;
+  progress.solveLeft = 30.0f;
+  Seed("sliding_fuzzer", "progress-solution.bin", "\x01" + LevelProgressBytes(LevelProgressSpec()) + SlidingProgressBytes(progress));
+  Seed("sliding_fuzzer", "progress-cut.bin", "\x01" + Cut(record, record.size() - 9));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: write_fuzz_seeds <folder>\n");
@@ -724,6 +749,7 @@ int main(int argc, char** argv) {
   LayeredMenus();
   Levels();
   HeadUpDisplay();
+  Sliding();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }

@@ -4,10 +4,6 @@ namespace {
 
 const int kNameSize = 260;
 
-RawWriter& AppendText(RawWriter& writer, const ShootTextSpec& text) {
-  return writer.I32(text.id).U8(text.repeat).I32(text.reserved).U8(text.shown);
-}
-
 }  // namespace
 
 ShootLevelSpec SampleShootLevel() {
@@ -56,7 +52,7 @@ RawWriter& AppendShootParam(RawWriter& writer, const ShootParamSpec& param) {
     writer.I32(k.unhitPoints).I32(k.hitPoints).U8(k.burst).U16(k.hitSound).F32(k.appearSeconds).F32(k.leaveSeconds)
         .I32(k.tutorialText).U8(0).F32(0.0f).U8(0).U8(k.tutorialPosition);
   for (uint8_t kind : param.positionKinds) writer.U8(kind);
-  return AppendText(writer, param.retryText).U16(param.hints);
+  return AppendLevelText(writer, param.retryText).U16(param.hints);
 }
 
 std::string ShootTailBytes(const ShootLevelSpec& level, const std::vector<ShootParamSpec>& params) {
@@ -72,7 +68,7 @@ std::string ShootProgressBytes(const ShootProgressSpec& progress) {
     writer.U8(slot.position).Bytes(std::string(3, '\0')).F32(slot.phase).U8(slot.displaySeconds)
         .Bytes(std::string(3, '\0')).I32(slot.state);
   writer.I32(progress.score).U8(progress.won);
-  AppendText(writer, progress.retryText);
+  AppendLevelText(writer, progress.retryText);
   for (uint8_t flag : progress.bar) writer.U8(flag);
   return writer.F32(progress.solveLeft).F32(progress.skipLeft).Data();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "LevelFileWriter.h"
 #include "RawWriter.h"
 
 struct ShootPositionSpec {
@@ -30,13 +31,6 @@ struct ShootKindSpec {
   uint8_t tutorialPosition = 0;
 };
 
-struct ShootTextSpec {
-  int32_t id = -1;
-  uint8_t repeat = 0;
-  int32_t reserved = 0;
-  uint8_t shown = 0;
-};
-
 struct ShootParamSpec {
   uint8_t gridMode = 0, gridColumns = 0, gridRows = 0;
   float gridOffsetY = 0.0f;
@@ -49,7 +43,7 @@ struct ShootParamSpec {
   std::vector<ShootKindSpec> kinds;
   // One per position of the level.
   std::vector<uint8_t> positionKinds;
-  ShootTextSpec retryText;
+  LevelTextSpec retryText;
   uint16_t hints = 0;
 };
 
@@ -72,7 +66,7 @@ struct ShootProgressSpec {
   std::vector<ShootSlotSpec> slots;
   int32_t score = 0;
   uint8_t won = 0;
-  ShootTextSpec retryText;
+  LevelTextSpec retryText;
   uint8_t bar[6] = {1, 0, 0, 1, 0, 1};
   float solveLeft = 0.0f, skipLeft = 0.0f;
 };
