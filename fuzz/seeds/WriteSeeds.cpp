@@ -20,6 +20,7 @@
 #include "MenuDialogFileWriter.h"
 #include "LevelFileWriter.h"
 #include "MiniGameFileWriter.h"
+#include "ShootFileWriter.h"
 #include "SlidingFileWriter.h"
 #include "ModelWriters.h"
 #include "OptionsFileWriter.h"
@@ -724,6 +725,36 @@ void Sliding() {
   Seed("sliding_fuzzer", "progress-cut.bin", "\x01" + Cut(record, record.size() - 9));
 }
 
+void Shoot() {
+  const ShootLevelSpec positions = SampleShootLevel();
+  const ShootParamSpec sample = SampleShootParam();
+  const std::string one = MiniGameLevelBody(ShootTailBytes(positions, {sample}));
+  Seed("shoot_fuzzer", "one.bin", std::string(1, '\0') + one);
+  ShootParamSpec grid = sample;
+  grid.gridMode = 1;
+  grid.gridColumns = 2;
+  grid.gridRows = 2;
+  grid.gridOffsetY = 12.0f;
+  grid.kinds.push_back(sample.kinds[0]);
+  grid.kinds[1].tutorialText = -1;
+  grid.kinds[1].appearSeconds = 0.0f;
+  grid.positionKinds = {1, 0};
+  grid.loseThreshold = 0;
+  ShootLevelSpec enabled = positions;
+  enabled.positions[1].enabled = 1;
+  Seed("shoot_fuzzer", "grid.bin", std::string(1, '\0') + MiniGameLevelBody(ShootTailBytes(enabled, {sample, grid}), 2));
+  Seed("shoot_fuzzer", "cut.bin", std::string(1, '\0') + Cut(one, one.size() - 12));
+  ShootProgressSpec progress;
+  progress.slots = {{0, 0.5f, 3, 1}, {255, 0.0f, 0, 0}};
+  progress.score = 20;
+  const std::string record = LevelProgressBytes(LevelProgressSpec()) + ShootProgressBytes(progress);
+  Seed("shoot_fuzzer", "progress.bin", "\x01" + record);
+  progress.slots[1] = {1, 0.25f, 2, 3};
+  progress.won = 1;
+  Seed("shoot_fuzzer", "progress-won.bin", "\x01" + LevelProgressBytes(LevelProgressSpec()) + ShootProgressBytes(progress));
+  Seed("shoot_fuzzer", "progress-cut.bin", "\x01" + Cut(record, record.size() - 5));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: write_fuzz_seeds <folder>\n");
@@ -750,6 +781,7 @@ int main(int argc, char** argv) {
   Levels();
   HeadUpDisplay();
   Sliding();
+  Shoot();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }
