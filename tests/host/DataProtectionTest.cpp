@@ -54,7 +54,6 @@ class DataProtection : public testing::Test {
 };
 
 TEST_F(DataProtection, RoundTripsWithAFreshNonceAndNoClearText) {
-  // UTF-16 bytes with their zeros: a literal alone would stop at the first one.
   const std::string secret("p\0a\0s\0s\0w\0o\0r\0d\0", 16);
   Blob first, second, back;
   ASSERT_TRUE(Protect(secret, &first));
