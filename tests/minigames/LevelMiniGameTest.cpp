@@ -383,6 +383,8 @@ TEST_F(LevelMiniGameTest, TheGamesPicturesComeWithTheLevelAndGoAfterIt) {
 
 TEST(LevelKinds, TheWorldMakesAndSolvesARegisteredGameByItsCode) {
   SharedInfos si = {};
+  // Other tests of this program register the real games.
+  RegisterLevelKind(eTypeLevelShoot, nullptr, nullptr);
   EXPECT_EQ(NewRegisteredLevel(eTypeLevelShoot, &si, 2), nullptr);
   ASSERT_TRUE(RegisterMiniGame<CTestMiniGame>(eTypeLevelShoot));
   CLevel* level = NewRegisteredLevel(eTypeLevelShoot, &si, 2);

@@ -18,6 +18,10 @@
 
 namespace {
 
+void TakeBackMiniGames() {
+  for (DWORD code : {eTypeLevelJigsaw, eTypeLevelShoot, eTypeLevelSliding}) RegisterLevelKind(code, nullptr, nullptr);
+}
+
 const HRESULT kFail = (HRESULT)0x80000001;
 const float kBarX = 972.8f;
 const float kRestartY = 499.2f, kSolveY = 591.36f, kSkipY = 683.52f;
@@ -125,6 +129,7 @@ TEST_F(ShootLevelTest, TheWorldMakesItFromItsCode) {
   RegisterMiniGames();
   CLevel* made = NewRegisteredLevel(eTypeLevelShoot, si, 2);
   ASSERT_NE(made, nullptr);
+  TakeBackMiniGames();
   EXPECT_NE(dynamic_cast<CLevelShoot*>(made), nullptr);
   delete made;
 }
@@ -136,6 +141,8 @@ TEST_F(ShootLevelTest, TheDevelopersSolveWinsAndHandsBack) {
   EXPECT_TRUE(level->m_gallery.m_bWon);
   level->UpdateGameFlow();
   EXPECT_EQ(level->m_nLevelState, LEVEL_STATE_EXITS);
+  // Other tests count on no kind registered for the games' codes.
+  TakeBackMiniGames();
 }
 
 TEST_F(ShootLevelTest, AClickHitsAShownTargetOnceWithABurst) {

@@ -10,6 +10,10 @@
 
 namespace {
 
+void TakeBackMiniGames() {
+  for (DWORD code : {eTypeLevelJigsaw, eTypeLevelShoot, eTypeLevelSliding}) RegisterLevelKind(code, nullptr, nullptr);
+}
+
 const HRESULT kFail = (HRESULT)0x80000001;
 const float kSolveY = 591.36f;
 const float kSkipY = 683.52f;
@@ -49,6 +53,7 @@ TEST_F(SlidingLevelTest, TheWorldMakesItFromItsCode) {
   RegisterMiniGames();
   CLevel* made = NewRegisteredLevel(eTypeLevelSliding, si, 2);
   ASSERT_NE(made, nullptr);
+  TakeBackMiniGames();
   EXPECT_NE(dynamic_cast<CLevelSliding*>(made), nullptr);
   delete made;
 }
@@ -60,6 +65,8 @@ TEST_F(SlidingLevelTest, TheDevelopersSolveWinsAndHandsBack) {
   EXPECT_TRUE(level->m_bWon);
   level->UpdateGameFlow();
   EXPECT_EQ(level->m_nLevelState, LEVEL_STATE_EXITS);
+  // Other tests count on no kind registered for the games' codes.
+  TakeBackMiniGames();
 }
 
 TEST_F(SlidingLevelTest, EnteringDealsTheFirstLayoutAndTheBoardFitsTheModel) {
