@@ -16,6 +16,7 @@
 #include "ImageWriters.h"
 #include "LabelsFileWriter.h"
 #include "LayeredMenuFileWriter.h"
+#include "Match3FileWriter.h"
 #include "MenuDialogFileWriter.h"
 #include "ModelWriters.h"
 #include "OptionsFileWriter.h"
@@ -587,6 +588,35 @@ void LayeredMenus() {
 
 }  // namespace
 
+void Match3() {
+  Match3TailSpec exchange;
+  Match3TailSpec drag;
+  drag.columns = 3;
+  drag.rows = 4;
+  drag.tileColumns = 4;
+  drag.kindCount = 3;
+  drag.firstKind = 1;
+  drag.moveFlags = 1;
+  drag.fillName = true;
+  const std::string tails = Match3TailBytes(Match3HeadSpec(), {exchange, drag});
+  Match3BoardSpec board = Match3BoardFromRows({"bcd", "cdb", "bcd", "cbc"}, 0);
+  board.animation = 2;
+  board.movingA = 4;
+  board.movingB = 5;
+  const std::string cells = Match3BoardBytes(board);
+  Seed("match3_fuzzer", "two-params.bin", "\x01" + tails + cells);
+  Seed("match3_fuzzer", "one-param.bin",
+       "\x00" + Match3TailBytes(Match3HeadSpec(), {exchange}) +
+           Match3BoardBytes(Match3BoardFromRows({"abcd", "cdab", "abcd", "bcda"})));
+  Seed("match3_fuzzer", "cut-in-name.bin", "\x01" + Cut(tails, 16 + 317 + 100));
+  Seed("match3_fuzzer", "cut-in-cells.bin", "\x01" + tails + Cut(cells, 40));
+  Match3TailSpec none = exchange;
+  none.kindCount = 0;
+  Seed("match3_fuzzer", "no-kind.bin", "\x00" + Match3TailBytes(Match3HeadSpec(), {none}));
+  board.cells[3].kind = 9;
+  Seed("match3_fuzzer", "kind-past-the-last.bin", "\x01" + tails + Match3BoardBytes(board));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: write_fuzz_seeds <folder>\n");
@@ -609,6 +639,7 @@ int main(int argc, char** argv) {
   PopupTexts();
   MenuDialog();
   LayeredMenus();
+  Match3();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }
