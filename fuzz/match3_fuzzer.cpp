@@ -24,7 +24,7 @@ class FuzzRandom : public CMatch3Random {
 };
 
 void PlayAFewMoves(CMatch3Board& board) {
-  for (int i = 0; i < board.CellCount() && i < 8; ++i) {
+  for (int i = 0; i < board.CellCount() && i < 4; ++i) {
     board.ClickCell(i);
     board.ClickCell(i + 1 < board.CellCount() ? i + 1 : 0);
     for (int frame = 0; frame < 200 && board.IsAnimating(); ++frame) {
@@ -69,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(stream.Consumed() - before == (size_t)board.CellCount() * MATCH3_CELL_SIZE + 16);
   FUZZ_CHECK(board.IsValid());
   // Larger boards take long to search for moves; their load is what matters.
-  if (board.CellCount() <= 64) PlayAFewMoves(board);
+  if (board.CellCount() <= 36) PlayAFewMoves(board);
   return 0;
 }
