@@ -1,19 +1,57 @@
 #include "HiddenObjectsWorld.h"
 
+#include <initializer_list>
 #include <new>
 
 #include "GameData.h"
+#include "Level.h"
+#include "MainWindow.h"
 #include "ResultCodes.h"
+#include "SharedInfos.h"
 #include "StringsManager.h"
+#include "Toolbar.h"
+#include "Tooltip.h"
+#include "WideText.h"
+#include "menu/MenuDialog.h"
 
 // The game's load sequence, screens and pointer handling grow here; until then the world runs
 // the framework's behaviour.
 CHiddenObjectsWorld::CHiddenObjectsWorld()
-    : m_nLanguage(LANGUAGE_NONE),
+    : m_nState(5),
+      m_fCameraZoom(-1.0f),
+      m_fCameraZoomStep(0.0f),
+      m_bCameraZoomToggle(0),
+      m_vCameraPos{0.0f, 0.0f, 0.0f},
+      m_bPointerHeld(0),
+      m_fOverscroll(0.0f),
+      m_bCameraEasing(0),
+      m_fCameraEase(0.0f),
+      m_vCameraTarget{0.0f, 0.0f, 0.0f},
+      m_fCameraTargetZoom(-1.0f),
+      m_fAutoCenterSpeed(0.0f),
+      m_pHint(nullptr),
+      m_pStars(nullptr),
+      m_pToolbar(nullptr),
+      m_ppLevels(nullptr),
+      m_nLevelCount(0),
+      m_nCurrentLevel(-1),
+      m_ppTooltips(nullptr),
+      m_nTooltipCount(0),
+      m_nTooltipBusy(0),
+      m_pTimer(nullptr),
+      m_nLevelTextIndex(-1),
+      m_pPopupTextTuto(nullptr),
+      m_pParticules(nullptr),
+      m_nLanguage(LANGUAGE_NONE),
       m_fMusicVolume(1.0f),
       m_fSoundVolume(1.0f),
       m_nBrightness(0xFFFF),
-      m_pWebScoring(nullptr) {
+      m_pWebScoring(nullptr),
+      m_nPreviousState(0),
+      m_nNextState(0),
+      m_nLevelBusy(0),
+      m_pMenuDialog(nullptr),
+      m_pBackground(nullptr) {
   // Every screen reaches the game data through the shared record from its construction on.
   if (!m_pSharedInfos) return;
   GameData* data = new (std::nothrow) GameData();
@@ -38,3 +76,100 @@ HRESULT CHiddenObjectsWorld::OnZoomStep(float) { return K_FAIL; }
 
 // Scores are sent by the web-score object, which comes with the score service.
 bool CHiddenObjectsWorld::HasScoresToUpload() { return false; }
+
+void CHiddenObjectsWorld::ShowLevelText() {}
+void CHiddenObjectsWorld::ToggleZoom() {}
+void CHiddenObjectsWorld::OnSolve() {}
+void CHiddenObjectsWorld::Pause() {}
+HRESULT CHiddenObjectsWorld::GoToLevel(int) { return K_FAIL; }
+void CHiddenObjectsWorld::FinishGame(int) {}
+
+void CHiddenObjectsWorld::SetLevelTextIndex(const LevelText& text) {
+  if (text.m_bRepeat)
+    m_nLevelTextIndex = -1;
+  else if (text.m_nTextId != -1)
+    m_nLevelTextIndex = text.m_nTextId;
+  if (m_pToolbar) m_pToolbar->UpdateMenubarButtons();
+}
+
+CLevel* CHiddenObjectsWorld::GetLevel(DWORD nIndex) const {
+  return m_ppLevels && nIndex < m_nLevelCount ? m_ppLevels[nIndex] : nullptr;
+}
+
+CLevel* CHiddenObjectsWorld::CurrentLevel() const {
+  return m_nCurrentLevel < 0 ? nullptr : GetLevel((DWORD)m_nCurrentLevel);
+}
+
+CTooltip* CHiddenObjectsWorld::GetTooltip(DWORD nIndex) const {
+  return m_ppTooltips && nIndex < m_nTooltipCount ? m_ppTooltips[nIndex] : nullptr;
+}
+
+void CHiddenObjectsWorld::OpenTooltip(DWORD nIndex) {
+  CTooltip* tooltip = GetTooltip(nIndex);
+  if (!tooltip) return;
+  m_nTooltipBusy = 3;
+  if (tooltip->m_nTooltipState != eTooltipOpen) tooltip->m_nTooltipState = eTooltipOpening;
+  tooltip->m_bLocked = 0;
+}
+
+void CHiddenObjectsWorld::CloseTooltip(DWORD nIndex) {
+  CTooltip* tooltip = GetTooltip(nIndex);
+  if (!tooltip) return;
+  if (tooltip->m_nTooltipState != eTooltipClosed) {
+    m_nTooltipBusy = 3;
+    tooltip->m_nTooltipState = eTooltipClosing;
+  }
+  tooltip->m_bLocked = 1;
+}
+
+CHiddenObjectsWorld* GameWorld(SharedInfos* pSharedInfos) {
+  return pSharedInfos ? dynamic_cast<CHiddenObjectsWorld*>(pSharedInfos->m_pWorld) : nullptr;
+}
+
+void CHiddenObjectsWorld::SetState(int nState, int bDefer) {
+  const GameData* data = m_pSharedInfos->m_pGameData;
+  const bool forced = data && data->m_bDeveloperMode && GetKeyState(VK_CONTROL) < 0;
+  if (!bDefer || forced) {
+    m_nPreviousState = m_nState;
+    m_nState = nState;
+  } else {
+    m_nNextState = nState;
+  }
+  m_nLevelBusy = 0;
+  m_nTooltipBusy = 0;
+  m_pSharedInfos->m_mouseDown[0] = 0;
+  m_pSharedInfos->m_mouseClicked[0] = 0;
+}
+
+void CHiddenObjectsWorld::OpenUrl(const WCHAR* szAddress) {
+  GameData* data = m_pSharedInfos->m_pGameData;
+  if (!data) return;
+  if (!szAddress) {
+    if (data->m_szOpenAtExit[0]) OpenShellDocument(data->m_szOpenAtExit, false);
+    data->m_szOpenAtExit[0] = 0;
+    return;
+  }
+  // Anything but a web address (a program, a document, another scheme) is never handed on.
+  StrCopyW(data->m_szOpenAtExit, MAX_PATH, IsWebAddress(szAddress) ? szAddress : u"");
+  if (!data->m_szOpenAtExit[0]) return;
+  if (m_pMenuDialog) m_pMenuDialog->Show(eDialogQuit);
+  SetState(eStateMainMenu, 1);
+}
+
+void CHiddenObjectsWorld::Quit() {
+  OpenUrl(nullptr);
+  PostQuitMessage(0);
+}
+
+HRESULT CHiddenObjectsWorld::OnPlayBonus(int) { return K_FAIL; }
+void CHiddenObjectsWorld::OpenMoreBonus() { SetState(eStateLoadMoreBonus, 1); }
+void CHiddenObjectsWorld::GoToParam(int) {}
+
+bool IsWebAddress(const WCHAR* szAddress) {
+  if (!szAddress) return false;
+  for (const WCHAR* scheme : {u"http://", u"https://"}) {
+    const size_t n = StrLenW(scheme);
+    if (StrNICmpW(szAddress, scheme, n) == 0 && szAddress[n]) return true;
+  }
+  return false;
+}

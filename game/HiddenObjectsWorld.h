@@ -2,6 +2,29 @@
 #pragma once
 
 #include "ManagedWorld.h"
+#include "MathTypes.h"
+
+class CHint;
+class CStars;
+class CToolbar;
+class CLevel;
+class CTooltip;
+class CTimer;
+class CPopupText;
+class CParticules;
+class CBackground;
+class CMenuDialog;
+struct LevelText;
+
+// Screen states the levels, the camera, the panels and the mini-games look at.
+enum ScreenState {
+  eStateMainMenu = 10,
+  eStateLoadMoreBonus = 14,
+  eStatePlay = 33,
+  eStateObjective = 34,
+};
+// Above it the current level is on screen.
+#define SCREEN_STATE_LAST_MENU 30
 
 class CStream;
 class CWebScoring;
@@ -27,6 +50,87 @@ class CHiddenObjectsWorld : public CManagedWorld {
   // A finished game whose time the score service has not had yet: the menu offers the upload.
   virtual bool HasScoresToUpload();
 
+  // ---- Levels, tooltips, the head-up display and the camera ----
+  // What the levels, their actions, the toolbar and the hint ask of the world. The game flow
+  // carries out the requests it owns; until it does they do nothing.
+  virtual void ShowLevelText();
+  virtual void ToggleZoom();
+  virtual void OnSolve();
+  virtual void Pause();
+  virtual HRESULT GoToLevel(int nLevel);
+  virtual void FinishGame(int bAborted);
+  // The objective text: cleared by the record's clear byte, else an id other than -1 is kept;
+  // then the menubar's buttons follow.
+  virtual void SetLevelTextIndex(const LevelText& text);
+  // True without a current level, when its zoom is not free, or when it cannot zoom in.
+  virtual bool IsCameraLocked();
+
+  // Only the open and close actions call these; an index that names no tooltip does nothing.
+  void OpenTooltip(DWORD nIndex);
+  void CloseTooltip(DWORD nIndex);
+  // Null when the index names nothing.
+  CLevel* GetLevel(DWORD nIndex) const;
+  CLevel* CurrentLevel() const;
+  CTooltip* GetTooltip(DWORD nIndex) const;
+
+  // The camera over the current level's picture.
+  void CancelCameraTarget();
+  // An eased move to the position (y upwards) and zoom (-1: fit), each constrained first.
+  void SetCameraTarget(const Vec3* pPosition, float fZoom);
+  // Unless a move runs: the camera reset, constrained with the waiting step and toggle, applied.
+  void UpdateCamera();
+  // The position at the start corner, fit zoom; answers the level's start-view reversal.
+  bool ResetCameraLimits();
+  void CameraToQuestionView();
+  void CameraToStartView();
+  float GetFitZoom(float fWidth, float fHeight, bool bToolbarHidden, bool bMenubarHidden) const;
+  float GetFitZoomX(float fWidth, bool bMenubarHidden) const;
+  float GetFitZoomY(float fHeight, bool bToolbarHidden) const;
+  // The current level's maximum zoom, or the reference ratio when it gives none.
+  float GetMaxZoomOf(CLevel* pLevel) const;
+  // pBand (the rubber band) may be null.
+  void ConstrainCamera(Vec3* pPosition, float* pZoom, float fStep, bool bToggle, float* pBand, bool bHeld);
+  // The scene, fit-view and screen-fixed matrices of the game data.
+  void ApplyCamera();
+  // The camera part of every frame: the drag, the eased move (when the flow allows it), the
+  // constraint in play, the matrices, and the rubber band relaxing after a release.
+  void RunCameraFrame(const Vec3* pDrag, bool bEasingAllowed);
+  // The pointer went down: the band at full strength, and in play the eased move stops.
+  void HoldCamera();
+  // The menubar width and the toolbar band height the camera leaves free for the level.
+  float MenubarWidthFor(CLevel* pLevel) const;
+  float ToolbarHeightFor(CLevel* pLevel) const;
+
+  int m_nState;
+  float m_fCameraZoom;  // -1: the fit zoom at the next constraint
+  float m_fCameraZoomStep;
+  BYTE m_bCameraZoomToggle;
+  Vec3 m_vCameraPos;
+  BYTE m_bPointerHeld;
+  float m_fOverscroll;
+  BYTE m_bCameraEasing;
+  float m_fCameraEase;
+  Vec3 m_vCameraTarget;
+  float m_fCameraTargetZoom;
+  float m_fAutoCenterSpeed;
+  CHint* m_pHint;
+  CStars* m_pStars;
+  CToolbar* m_pToolbar;
+  // Made and freed by the world's load, one per construction entry; m_nLevelCount is known
+  // before the first level file is read.
+  CLevel** m_ppLevels;
+  DWORD m_nLevelCount;
+  int m_nCurrentLevel;
+  CTooltip** m_ppTooltips;
+  DWORD m_nTooltipCount;
+  int m_nTooltipBusy;
+  CTimer* m_pTimer;
+  int m_nLevelTextIndex;
+  // The tutorial pages' popup, which the levels' tutorial pages draw.
+  CPopupText* m_pPopupTextTuto;
+  // The effects a level clears when it starts.
+  CParticules* m_pParticules;
+
   // ---- Profiles, options and the user folder ----
   // "%s/" of the user's data folder (the APPDATA value); 0x80000001 when there is none.
   HRESULT GetAppDataFolder(WCHAR* pszOut);
@@ -47,4 +151,32 @@ class CHiddenObjectsWorld : public CManagedWorld {
   float m_fSoundVolume;
   WORD m_nBrightness;  // 0xFFFF: the external params' default brightness
   CWebScoring* m_pWebScoring;
+
+  // ---- Tile panels and mini-games ----
+  // What the more-games and bonus panels and the mini-games ask of the world.
+  // The state at once (defer 0, or in developer mode while Control is held) or at the end of
+  // the frame's render; a click in progress is forgotten and the busy flags cleared.
+  virtual void SetState(int nState, int bDefer);
+  // An address is kept to open when the player confirms quitting, and the quit page is shown;
+  // only web addresses are kept. Null opens the kept address now (the quit itself).
+  virtual void OpenUrl(const WCHAR* szAddress);
+  // The kept address opened, then the program ends.
+  virtual void Quit();
+  // The level replayed alone from the bonus panel.
+  virtual HRESULT OnPlayBonus(int nLevel);
+  // Back to the bonus panel after a replayed mini-game.
+  virtual void OpenMoreBonus();
+  // The current level again, from that param.
+  virtual void GoToParam(int nParam);
+
+  int m_nPreviousState;
+  int m_nNextState;
+  int m_nLevelBusy;
+  CMenuDialog* m_pMenuDialog;
+  CBackground* m_pBackground;
 };
+
+// The game world behind a shared record, or null.
+CHiddenObjectsWorld* GameWorld(SharedInfos* pSharedInfos);
+// An address the shell may open: "http://" or "https://" and something after it.
+bool IsWebAddress(const WCHAR* szAddress);

@@ -60,6 +60,9 @@ struct ObjectGroupRecord;
 #define OBJECT_QUAD_RENDER_FLAGS                                                                           \
   (OBJECT_RENDER_LIT_BY_SCENE | OBJECT_RENDER_ALPHA_BLEND | OBJECT_RENDER_MATERIAL | OBJECT_RENDER_APPLY_STATE | \
    OBJECT_RENDER_TEXTURE0 | OBJECT_DYNAMIC)
+// The same quads written once and never again: not dynamic (0x8010, 0xC29).
+#define OBJECT_STATIC_QUAD_CREATE_FLAGS (OBJECT_QUAD_CREATE_FLAGS & ~OBJECT_DYNAMIC)
+#define OBJECT_STATIC_QUAD_RENDER_FLAGS (OBJECT_QUAD_RENDER_FLAGS & ~OBJECT_DYNAMIC)
 // The collision meshes laid over them: the same word in wireframe without textures (0x24429).
 #define OBJECT_COLLISION_RENDER_FLAGS ((OBJECT_QUAD_RENDER_FLAGS & ~OBJECT_RENDER_TEXTURE0) | OBJECT_RENDER_WIREFRAME)
 

@@ -14,10 +14,12 @@
 #include "FuzzSupport.h"
 #include "GlyphFixtures.h"
 #include "ImageWriters.h"
+#include "HudFileWriter.h"
 #include "LabelsFileWriter.h"
 #include "LayeredMenuFileWriter.h"
 #include "Match3FileWriter.h"
 #include "MenuDialogFileWriter.h"
+#include "LevelFileWriter.h"
 #include "ModelWriters.h"
 #include "OptionsFileWriter.h"
 #include "PackerWriter.h"
@@ -93,6 +95,34 @@ void Tables() {
   Seed("texttable_fuzzer", "cut.bin", Cut(good, good.size() - 3));
   Seed("texttable_fuzzer", "huge.bin", TextTableWriter::Header(2, 0xFFFFFFFFu, 2, 0xFFFFFFFFu));
   Seed("texttable_fuzzer", "odd-widths.bin", TextTableWriter::Header(1, 4, 4, 1) + "abcd\x01\x00\x00\x00");
+}
+
+// The more-games panel's input: a 16-bit table length, the table, the more-games params.
+std::string PanelInput(const std::string& table, const std::string& params) {
+  std::string out;
+  out += (char)(table.size() & 0xFF);
+  out += (char)((table.size() >> 8) & 0xFF);
+  return out + table + params;
+}
+
+void PanelTables() {
+  TextTableWriter writer;
+  for (int k = 1; k <= 18; ++k)
+    writer.Add(u"Game " + std::u16string(1, (char16_t)(u'A' + k - 1)) + u"|second line").Add(u"About this game");
+  std::string table;
+  if (!writer.Build(&table)) g_ok = false;
+  std::string params = "[MORE_GAMES]\r\nENABLE_MORE_GAMES = 1\r\n";
+  for (int k = 1; k <= 18; k += 3)
+    params += "MORE_GAMES_" + std::to_string(k) + "_ENABLE = 1\r\nMORE_GAMES_" + std::to_string(k) +
+              "_URL = https://example.org/" + std::to_string(k) + "\r\n";
+  Seed("string_table_fuzzer", "panel.bin", PanelInput(table, params));
+  Seed("string_table_fuzzer", "long-address.bin",
+       PanelInput(table, "[MORE_GAMES]\r\nMORE_GAMES_1_ENABLE = 1\r\nMORE_GAMES_1_URL = https://" +
+                             std::string(600, 'a') + "\r\n"));
+  Seed("string_table_fuzzer", "cut-table.bin", PanelInput(Cut(table, table.size() - 5), params));
+  Seed("string_table_fuzzer", "lying-offsets.bin",
+       PanelInput(TextTableWriter::Header(2, 3, 2, 2) + std::string("a\0b\0\0\0\0\0\x09\0", 10), params));
+  Seed("string_table_fuzzer", "no-params.bin", PanelInput(table, ""));
 }
 
 void Textures() {
@@ -586,6 +616,88 @@ void LayeredMenus() {
   Seed("layered_menu_fuzzer", "one-layer-more.bin", "\x03" + LayeredMenuBody(counted));
 }
 
+// The first byte chooses: 0 (mod 3) a level file after its header, 1 the sample level's state
+// stream, 2 its progress stream.
+void Levels() {
+  const LevelFileSpec sample = SampleLevelFile();
+  const std::string head = LevelHeadBytes(sample);
+  Seed("level_fuzzer", "level.bin", std::string(1, '\0') + head);
+  Seed("level_fuzzer", "level-with-tail.bin", std::string(1, '\0') + head + std::string(40, '\x5A'));
+  Seed("level_fuzzer", "level-cut-param.bin", std::string(1, '\0') + Cut(head, LevelParamOffset(sample, 1) + 310));
+  LevelFileSpec none = sample;
+  none.params.clear();
+  none.exits.clear();
+  Seed("level_fuzzer", "level-no-params.bin", std::string(1, '\0') + LevelHeadBytes(none));
+  LevelFileSpec exits = sample;
+  exits.exitCount = 0x20000001;  // x 8 wraps in 32 bits
+  Seed("level_fuzzer", "level-many-exits.bin", std::string(1, '\0') + LevelHeadBytes(exits));
+  LevelFileSpec list = sample;
+  list.params[0].enter[kEnterHide].count = 255;
+  Seed("level_fuzzer", "level-long-list.bin", std::string(1, '\0') + LevelHeadBytes(list));
+
+  LevelStateSpec state;
+  state.screen = {{0x3, 1.0f}, {0x5, 0.0f}, {0x0, 0.5f}, {0x13, 0.25f}};
+  state.currentParam = 1;
+  state.queue = {4, 2, 9};
+  state.params.resize(2);
+  state.params[0][2] = {8, 1, 0, 0};
+  Seed("level_fuzzer", "state.bin", "\x01" + LevelStateBytes(state));
+  LevelStateSpec wrapping = state;
+  wrapping.queueCount = 0x40000001;  // x 4 wraps in 32 bits
+  Seed("level_fuzzer", "state-long-queue.bin", "\x01" + LevelStateBytes(wrapping));
+  LevelStateSpec more = state;
+  more.params.resize(3);
+  Seed("level_fuzzer", "state-more-params.bin", "\x01" + LevelStateBytes(more));
+
+  LevelProgressSpec progress;
+  progress.snapshot = {0x3, 0x5, 0x0, 0x2};
+  progress.ambient[0] = {12.0f, 40.0f, 0};
+  progress.ambient[1] = {0.0f, 10.0f, 1};
+  progress.currentStar = 1;
+  progress.stars = {{100, 200, 0, 0x3, 1.0f}, {500, 300, 0, 0xA, 0.5f}};
+  Seed("level_fuzzer", "progress.bin", "\x02" + LevelProgressBytes(progress));
+  LevelProgressSpec far = progress;
+  far.currentStar = 7;
+  Seed("level_fuzzer", "progress-far-star.bin", "\x02" + LevelProgressBytes(far));
+  LevelProgressSpec many = progress;
+  many.starCount = 0xFFFF;
+  Seed("level_fuzzer", "progress-many-stars.bin", "\x02" + LevelProgressBytes(many));
+}
+
+// The first byte chooses: 0 (mod 4) the hint's profile block, 1 the toolbar's, 2 the hint's
+// file and 3 the stars' file after their header.
+void HeadUpDisplay() {
+  Seed("hud_fuzzer", "hint.bin", std::string(1, '\0') + HintProfileBytes(1, 120.0f, 4));
+  Seed("hud_fuzzer", "hint-unset.bin", std::string(1, '\0') + HintProfileBytes(0, 0.0f, 0xFFFF));
+  ToolbarProfileSpec toolbar;
+  toolbar.maxVisible = 3;
+  toolbar.centred = 1;
+  ToolbarItemSpec item;
+  item.key = 4;
+  item.level = 2;
+  item.picture = 1;
+  item.count = 2;
+  item.pictureWidth = 80;
+  item.state = 2;
+  item.phase = 0.5f;
+  ToolbarItemSpec other = item;
+  other.key = 7;
+  other.count = 1;
+  other.state = 4;
+  toolbar.items = {item, other, item};
+  Seed("hud_fuzzer", "toolbar.bin", "\x01" + ToolbarProfileBytes(toolbar));
+  ToolbarProfileSpec pictures = toolbar;
+  pictures.heightMode = 1;
+  Seed("hud_fuzzer", "toolbar-pictures.bin", "\x01" + ToolbarProfileBytes(pictures));
+  ToolbarProfileSpec many = toolbar;
+  many.count = 0x05D1745E;  // x 44 wraps in 32 bits
+  Seed("hud_fuzzer", "toolbar-many.bin", "\x01" + ToolbarProfileBytes(many));
+  const size_t header = RawHeaderSize();
+  Seed("hud_fuzzer", "hint-file.bin", "\x02" + HudSoundFile(0x00010003).substr(header));
+  Seed("hud_fuzzer", "stars-file.bin", "\x03" + HudSoundFile(0xFFFF).substr(header));
+  Seed("hud_fuzzer", "stars-file-cut.bin", "\x03" + HudSoundFile(2).substr(header, 2));
+}
+
 }  // namespace
 
 void Match3() {
@@ -628,6 +740,7 @@ int main(int argc, char** argv) {
   Options();
   Raw();
   Tables();
+  PanelTables();
   Textures();
   Models();
   Sounds();
@@ -639,6 +752,8 @@ int main(int argc, char** argv) {
   PopupTexts();
   MenuDialog();
   LayeredMenus();
+  Levels();
+  HeadUpDisplay();
   Match3();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
