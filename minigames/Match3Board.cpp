@@ -448,6 +448,12 @@ Match3Release CMatch3Board::PointerUp() {
   return release;
 }
 
+void CMatch3Board::ClearPointer() {
+  m_nDragColumn = m_nDragRow = MATCH3_NO_CELL;
+  m_fDragX = m_fDragY = 0.0f;
+  m_wSelection = MATCH3_NO_SELECTION;
+}
+
 // ---- Exchanges ----
 
 bool CMatch3Board::ExchangeMakesRun(int s, int f) const {

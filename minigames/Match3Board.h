@@ -149,6 +149,8 @@ class CMatch3Board {
   // Whole cells a released drag moves its line by: 0 for half a cell or less, a half more
   // rounding down.
   static int WholeCells(float fOffset, float fCell);
+  // No line picked, no drag, no selection.
+  void ClearPointer();
   bool IsLinePicked() const { return m_nDragColumn != MATCH3_NO_CELL || m_nDragRow != MATCH3_NO_CELL; }
 
   // A click on cell f (MATCH3_NO_CELL for none) in exchange mode.

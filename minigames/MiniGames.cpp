@@ -1,6 +1,7 @@
 #include "MiniGames.h"
 
+#include "LevelMatch3.h"
+
 void RegisterMiniGames() {
-  // Each game adds its line as it joins, for example
-  // RegisterMiniGame<CLevelMatch3>(eTypeLevelMatch3);
+  RegisterMiniGame<CLevelMatch3>(eTypeLevelMatch3);
 }
