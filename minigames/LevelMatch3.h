@@ -97,6 +97,12 @@ class CLevelMatch3 : public CLevelMiniGameOf<Match3Param> {
   Vec3 CellCentre(int nColumn, int nRow) const;
   // The out-bounce curve of the falls.
   static float OutBounce(float t);
+  // One quad of a cell per tile of the items texture, cut from the texture bounds; then the
+  // texture the param names, from the packer.
+  HRESULT BuildItemsObject(const Vec2& uvMin, const Vec2& uvMax);
+  HRESULT LoadItemsTexture();
+  // The items where the animation state puts them, through the camera's translation.
+  void RenderItems();
   // The fall's progress of a cell: later for cells further down and right.
   static float StaggeredTime(float fProgress, int nColumn, int nRow, int nColumns, int nRows);
 
@@ -137,15 +143,12 @@ class CLevelMatch3 : public CLevelMiniGameOf<Match3Param> {
   HRESULT ClickBoard(float x, float y);
   void RenderTutorialHintsPage();
   // Drawing.
-  void RenderItems();
   void RenderItem(int nColumn, int nRow, float x, float y, float fAlpha);
   void RenderDraggedLine();
   bool IsDrawnByAnimation(int nColumn, int nRow) const;
   void RenderLevelGroups(bool bKind11);
   void RenderScore();
   void PrintText(const WCHAR* szText, const Vec3& at, DWORD dwFlags, DWORD dwColor, float fScale);
-  HRESULT BuildItemsObject(const Vec2& uvMin, const Vec2& uvMax);
   HRESULT BuildSurround(const Vec3& boxMin, const Vec3& boxMax, const Vec2& uvMin, const Vec2& uvMax);
-  HRESULT LoadItemsTexture();
   void ClearObjects();
 };
