@@ -103,8 +103,9 @@ HRESULT CLevelMatch3::BuildItemsObject(const Vec2& uvMin, const Vec2& uvMax) {
 
 HRESULT CLevelMatch3::LoadItemsTexture() {
   const Match3Tail* t = Tail();
-  if (!t || !m_pItemsTexture) return K_FAIL;
+  if (!t) return K_FAIL;
   if (!t->m_szTexture[0]) return K_OK;
+  if (!m_pItemsTexture || !m_pItemsObject) return K_FAIL;
   WCHAR name[MATCH3_TEXTURE_NAME_SIZE];
   for (int i = 0; i < MATCH3_TEXTURE_NAME_SIZE; ++i) name[i] = (WCHAR)(BYTE)t->m_szTexture[i];
   if (AutoLoadTexture(eLoadTextureFromPacker, m_pItemsTexture, name, m_pSharedInfos) != K_OK) return K_FAIL;

@@ -14,6 +14,8 @@
 #include "LevelMatch3.h"
 #include "Match3FileWriter.h"
 #include "MiniGameFixture.h"
+#include "RecordingObjects.h"
+#include "mesh/3DObject.h"
 
 namespace {
 
@@ -292,6 +294,26 @@ TEST_F(LevelMatch3Test, PointerOperationsAlwaysAnswerNotHandled) {
   EXPECT_EQ(level->OnPointerDown(5, 5), kFail);
   EXPECT_EQ(level->OnPointerMove(5, 6, nullptr), kFail);
   EXPECT_EQ(level->OnPointerUp(5, 6), kFail);
+}
+
+}  // namespace
+
+namespace {
+
+// A board larger than the tile grid shows the tiles there are, each once.
+TEST_F(LevelMatch3Test, TheObjectiveDrawsOnlyTheTilesTheTextureHas) {
+  Tail().m_byTileColumns = 2;
+  Tail().m_byTileRows = 2;
+  Tail().m_szTexture[0] = 0;
+  level->m_pItemsObject = renderer->CreateObject(OBJECT_QUAD_CREATE_FLAGS, OBJECT_QUAD_RENDER_FLAGS);
+  ASSERT_NE(level->m_pItemsObject, nullptr);
+  ASSERT_EQ(level->BuildItemsObject(Vec2{0, 0}, Vec2{1, 1}), 0);
+  ASSERT_EQ(level->LoadItemsTexture(), 0) << "no texture named: none loaded";
+  level->RenderObjective();
+  const auto& renders = static_cast<RecordingObject*>(level->m_pItemsObject)->groupRenders;
+  std::vector<int> groups;
+  for (const auto& render : renders) groups.push_back(render.group);
+  EXPECT_EQ(groups, (std::vector<int>{0, 1, 2, 3}));
 }
 
 }  // namespace
