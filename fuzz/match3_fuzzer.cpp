@@ -1,6 +1,6 @@
 // A match-three level's head and param tails as the level reads them after the param heads,
-// then the board of the last param's progress record, which is played for a few moves. The
-// first byte is the param count less one (modulo 4).
+// then the board and the level's part of the last param's progress record; the board is played
+// for a few moves. The first byte is the param count less one (modulo 4).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -68,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(stream.Consumed() - before == (size_t)board.CellCount() * MATCH3_CELL_SIZE + 16);
   FUZZ_CHECK(board.IsValid());
+  Match3ProgressTail progress{};
+  if (ReadMatch3ProgressTail(&stream, &progress) == 0) {
+    const bool kept = board.SetSelection(progress.m_wSelection);
+    FUZZ_CHECK(kept == (progress.m_wSelection == MATCH3_NO_SELECTION || progress.m_wSelection < board.CellCount()));
+    FUZZ_CHECK(board.IsValid());
+  }
   // Larger boards take long to search for moves; their load is what matters.
   if (board.CellCount() <= 36) PlayAFewMoves(board);
   return 0;

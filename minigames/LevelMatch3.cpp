@@ -398,32 +398,28 @@ HRESULT CLevelMatch3::OnClick(float x, float y) {
 
 HRESULT CLevelMatch3::SaveProgress(CStream* pStream) {
   if (CLevel::SaveProgress(pStream) != K_OK || !m_board.Save(pStream)) return K_FAIL;
+  Match3ProgressTail tail = {};
   // Points still rising are counted in, as their entries would have counted them.
-  const int score = m_scores.ScoreWithPending();
-  const WORD selection = m_board.m_wSelection;
-  if (!WriteValue(pStream, score) || !WriteValue(pStream, m_bWon) || !WriteValue(pStream, m_bRedeal) ||
-      !WriteValue(pStream, selection) || !pStream->Write(m_abBar, 1, MATCH3_SAVED_BAR_COUNT))
-    return K_FAIL;
+  tail.m_nScore = m_scores.ScoreWithPending();
+  tail.m_bWon = m_bWon;
+  tail.m_bRedeal = m_bRedeal;
+  tail.m_wSelection = m_board.m_wSelection;
+  for (int i = 0; i < MATCH3_PROGRESS_BAR_COUNT; ++i) tail.m_abBar[i] = m_abBar[i];
+  if (WriteMatch3ProgressTail(pStream, tail) != K_OK) return K_FAIL;
   return SaveCharges(pStream);
 }
 
 HRESULT CLevelMatch3::LoadProgress(CStream* pStream) {
   if (CLevel::LoadProgress(pStream) != K_OK) return K_FAIL;
   ApplyParamRules();
-  if (!m_board.Load(pStream)) return K_FAIL;
-  int score = 0;
-  BYTE won = 0, redeal = 0;
-  WORD selection = 0;
-  BYTE bar[MATCH3_SAVED_BAR_COUNT];
-  if (!ReadValue(pStream, &score) || !ReadValue(pStream, &won) || !ReadValue(pStream, &redeal) ||
-      !ReadValue(pStream, &selection) || !pStream->Read(bar, 1, MATCH3_SAVED_BAR_COUNT))
-    return K_FAIL;
-  if (!m_board.SetSelection(selection) || LoadCharges(pStream) != K_OK) return K_FAIL;
+  Match3ProgressTail tail = {};
+  if (!m_board.Load(pStream) || ReadMatch3ProgressTail(pStream, &tail) != K_OK) return K_FAIL;
+  if (!m_board.SetSelection(tail.m_wSelection) || LoadCharges(pStream) != K_OK) return K_FAIL;
   m_scores.FreeEntries();
-  m_scores.m_nScore = score;
-  m_bWon = won;
-  m_bRedeal = redeal;
-  for (int i = 0; i < MATCH3_SAVED_BAR_COUNT; ++i) m_abBar[i] = bar[i];
+  m_scores.m_nScore = tail.m_nScore;
+  m_bWon = tail.m_bWon;
+  m_bRedeal = tail.m_bRedeal;
+  for (int i = 0; i < MATCH3_PROGRESS_BAR_COUNT; ++i) m_abBar[i] = tail.m_abBar[i];
   m_dwHintEffect = 0;
   m_bRestored = 1;
   return K_OK;

@@ -22,8 +22,6 @@ enum Match3BarId {
   eBarSwapActive = 8,
   eBarSwapOffer = 9,
 };
-// Bar flags the progress record keeps: ids 0 to 9.
-#define MATCH3_SAVED_BAR_COUNT 10
 
 // Tutorial pages and the tutorial table entries of their texts.
 #define MATCH3_FIRST_TUTORIAL_PAGE 38

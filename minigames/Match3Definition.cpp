@@ -38,3 +38,19 @@ HRESULT ReadMatch3Tail(CStream* pStream, Match3Tail* t) {
   if (!read) return K_FAIL;
   return IsPlayableMatch3Tail(*t) ? K_OK : K_FAIL;
 }
+
+HRESULT ReadMatch3ProgressTail(CStream* pStream, Match3ProgressTail* t) {
+  if (!pStream || !t) return K_FAIL;
+  return ReadValue(pStream, &t->m_nScore) && ReadValue(pStream, &t->m_bWon) && ReadValue(pStream, &t->m_bRedeal) &&
+                 ReadValue(pStream, &t->m_wSelection) && pStream->Read(t->m_abBar, 1, MATCH3_PROGRESS_BAR_COUNT)
+             ? K_OK
+             : K_FAIL;
+}
+
+HRESULT WriteMatch3ProgressTail(CStream* pStream, const Match3ProgressTail& t) {
+  if (!pStream) return K_FAIL;
+  return WriteValue(pStream, t.m_nScore) && WriteValue(pStream, t.m_bWon) && WriteValue(pStream, t.m_bRedeal) &&
+                 WriteValue(pStream, t.m_wSelection) && pStream->Write(t.m_abBar, 1, MATCH3_PROGRESS_BAR_COUNT)
+             ? K_OK
+             : K_FAIL;
+}

@@ -64,3 +64,17 @@ HRESULT ReadMatch3Head(CStream* pStream, Match3Head* pHead);
 // tiles of the texture, or a board without a column or a row.
 HRESULT ReadMatch3Tail(CStream* pStream, Match3Tail* pTail);
 bool IsPlayableMatch3Tail(const Match3Tail& tail);
+
+// The level's part of the progress record after the board: i32 score, u8 won, u8 re-deal
+// pending, u16 swap selection, then the flags of bar ids 0 to 9.
+#define MATCH3_PROGRESS_BAR_COUNT 10
+struct Match3ProgressTail {
+  int m_nScore;
+  BYTE m_bWon;
+  BYTE m_bRedeal;
+  WORD m_wSelection;
+  BYTE m_abBar[MATCH3_PROGRESS_BAR_COUNT];
+};
+// 0x80000001 at a short read or write.
+HRESULT ReadMatch3ProgressTail(CStream* pStream, Match3ProgressTail* pTail);
+HRESULT WriteMatch3ProgressTail(CStream* pStream, const Match3ProgressTail& tail);

@@ -717,6 +717,10 @@ void Match3() {
   board.movingB = 5;
   const std::string cells = Match3BoardBytes(board);
   Seed("match3_fuzzer", "two-params.bin", "\x01" + tails + cells);
+  Match3ProgressSpec progress;
+  progress.board = board;
+  progress.selection = 7;
+  Seed("match3_fuzzer", "with-progress.bin", "\x01" + tails + Match3ProgressBytes(progress));
   Seed("match3_fuzzer", "one-param.bin",
        "\x00" + Match3TailBytes(Match3HeadSpec(), {exchange}) +
            Match3BoardBytes(Match3BoardFromRows({"abcd", "cdab", "abcd", "bcda"})));
