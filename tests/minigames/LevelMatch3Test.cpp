@@ -317,3 +317,58 @@ TEST_F(LevelMatch3Test, TheObjectiveDrawsOnlyTheTilesTheTextureHas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Solve, skip and an exchange by clicks where the bar and the board put them.
+TEST_F(LevelMatch3Test, TheSolveAndSkipButtonsAndAnExchangeByClicks) {
+  Board({"abac", "cadb", "dbcb"});
+  level->m_abBar[eBarSolveReady] = 1;
+  level->m_abBar[eBarSolveCharging] = 0;
+  level->Render();
+  Click(972.8f, 591.36f);
+  EXPECT_EQ(level->OnClick(972.8f, 591.36f), 0);
+  // Four b, more than any other kind.
+  EXPECT_EQ(level->m_board.m_nAnimation, eAnimRemoving);
+  EXPECT_EQ(level->m_board.Cell(0, 0).m_nState, eCellSettled);
+  EXPECT_EQ(level->m_board.Cell(1, 0).m_nState, eCellMarked);
+  ASSERT_TRUE(level->m_scores.HasEntries());
+  EXPECT_EQ(static_cast<Match3Score*>(level->m_scores.m_listEntries.m_pFirst->pValue)->m_nPoints, 40);
+  EXPECT_EQ(level->m_abBar[eBarSolveReady], 0);
+  EXPECT_EQ(level->m_abBar[eBarSolveCharging], 1);
+  EXPECT_EQ(data->m_fSolveChargeLeft, data->m_fSolveChargeTicks);
+
+  Board({"abac", "cadb", "dbcb"});
+  level->m_abBar[eBarSkipReady] = 1;
+  level->m_abBar[eBarSkipCharging] = 0;
+  level->Render();
+  Click(972.8f, 683.52f);
+  EXPECT_EQ(level->OnClick(972.8f, 683.52f), 0);
+  EXPECT_TRUE(level->IsWon());
+
+  // The b at (1, 0) and the a below it make a row of a.
+  Board({"abac", "cadb", "dbcb"});
+  menu->HideButtonBar();
+  for (float y : {5.0f, 15.0f}) {
+    Click(15.0f, y);
+    EXPECT_EQ(level->OnClick(15.0f, y), 0);
+  }
+  EXPECT_EQ(level->m_board.m_nAnimation, eAnimExchange);
+  EXPECT_EQ(level->m_board.Cell(1, 0).m_nKind, 0);
+  // A click exactly on a border selects nothing.
+  level->m_board.m_nAnimation = eAnimIdle;
+  Click(10.0f, 5.0f);
+  EXPECT_EQ(level->OnClick(10.0f, 5.0f), kFail);
+  EXPECT_EQ(level->m_board.m_wSelection, MATCH3_NO_SELECTION);
+}
+
+TEST_F(LevelMatch3Test, TutorialPagesShowTheirBarPictureAlone) {
+  const int pictures[] = {18, 17, 17, 14, 15, 16};
+  for (int page = 41; page <= 46; ++page) {
+    data->m_nTutoStep = (DWORD)page;
+    level->RenderTutorialPage();
+    EXPECT_EQ(BarShown(), (std::vector<int>{pictures[page - 41]})) << "page " << page;
+  }
+}
+
+}  // namespace
