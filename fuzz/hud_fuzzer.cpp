@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameFuzzWorld& f = GameFuzzWorld::Shared();
   const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
   f.font.printed.clear();
-  f.renderer->drawCalls.clear();
+  f.renderer->ForgetRecordings();
   switch (data[0] % 4) {
     case 0:
       FuzzHint(f, rest);

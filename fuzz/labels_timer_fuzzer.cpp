@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   ScreenFuzzWorld& f = ScreenFuzzWorld::Shared();
   const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  f.renderer->drawCalls.clear();
+  f.renderer->ForgetRecordings();
   f.font.printed.clear();
   switch (data[0] % 3) {
     case 0:

@@ -30,7 +30,7 @@ void DrawEveryWay(CScreenLayeredMenu& menu, DWORD groups) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   ScreenFuzzWorld& f = ScreenFuzzWorld::Shared();
-  f.renderer->drawCalls.clear();
+  f.renderer->ForgetRecordings();
   const DWORD groups = data[0] % 8;
   CScreenLayeredMenu menu(f.si, 0);
   FUZZ_CHECK(menu.Create() == 0);

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameFuzzWorld& f = GameFuzzWorld::Shared();
   static const std::string sample = LevelHeadBytes(SampleLevelFile());
   const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  f.renderer->drawCalls.clear();
+  f.renderer->ForgetRecordings();
   f.font.printed.clear();
   f.data->m_nParamTotal = 0;
   f.world.m_nCurrentLevel = 0;

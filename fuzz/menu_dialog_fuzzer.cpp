@@ -47,6 +47,7 @@ void ReadTexts(CMenuDialog* dialog, int nChosen) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   ScreenFuzzWorld& f = ScreenFuzzWorld::Shared();
+  f.renderer->ForgetRecordings();
   f.world.m_pStringsManager = Strings(f);
   CMenuDialog dialog(f.si);
   ByteStream stream(std::string(reinterpret_cast<const char*>(data + 2), size - 2));

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   ScreenFuzzWorld& f = ScreenFuzzWorld::Shared();
   static PopupFuzzParts* shared = new PopupFuzzParts(f);
-  f.renderer->drawCalls.clear();
+  f.renderer->ForgetRecordings();
   f.font.printed.clear();
   f.world.m_iFontType = (data[0] & 1) ? FONT_KIND_CHARSET : FONT_KIND_TRUETYPE;
   std::u16string text;

@@ -30,6 +30,7 @@ void CheckRoundTrip(CScreen* screen, CScreen* twin) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   ScreenFuzzWorld& f = ScreenFuzzWorld::Shared();
+  f.renderer->ForgetRecordings();
   const DWORD groups = data[0] % 8;
   const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
   CScreen screen(f.si, 0);

@@ -114,6 +114,7 @@ void CheckTable(const CStringTable& table) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   ScreenFuzzWorld& f = ScreenFuzzWorld::Shared();
+  f.renderer->ForgetRecordings();
   const size_t tableSize = std::min<size_t>(data[0] | (data[1] << 8), size - 2);
   const uint8_t* params = data + 2 + tableSize;
   const size_t paramsSize = size - 2 - tableSize;

@@ -20,6 +20,24 @@ RecordingRenderer::~RecordingRenderer() {
   ReleaseAllListed(leaks);
 }
 
+void RecordingRenderer::ForgetRecordings() {
+  calls.clear();
+  deviceCalls.clear();
+  drawCalls.clear();
+  textureLoads.clear();
+  for (ListNode* n = m_plistObjects.m_pFirst; n; n = n->pNext) {
+    RecordingObject* object = dynamic_cast<RecordingObject*>(static_cast<C3DObject*>(n->pValue));
+    if (!object) continue;
+    object->calls.clear();
+    object->groupDraws.clear();
+    object->groupRenders.clear();
+  }
+  for (ListNode* n = m_plistObjectsIndex.m_pFirst; n; n = n->pNext) {
+    RecordingObjectIndex* index = dynamic_cast<RecordingObjectIndex*>(static_cast<C3DObjectIndex*>(n->pValue));
+    if (index) index->calls.clear();
+  }
+}
+
 HRESULT RecordingRenderer::Load(HWND) {
   calls.push_back("Load");
   if (loadResult < 0) {

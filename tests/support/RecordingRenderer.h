@@ -37,6 +37,10 @@ class RecordingRenderer : public C3DEngine {
   HRESULT ReleaseStencilShadow(C3DStencilShadow* pShadow) override;
   HRESULT CheckStencilCaps() override;
 
+  // Empties every record, the renderer's and its listed objects', keeping the objects: a fuzz
+  // target that keeps one world across inputs calls it per input, so the records stay small.
+  void ForgetRecordings();
+
   // The frame and display operations the world drives, in order: "Load", "Unload",
   // "SetDisplayMode", "RestoreDisplayMode", "BeginFrame", "EndFrame".
   std::vector<std::string> calls;
