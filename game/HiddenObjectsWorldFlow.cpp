@@ -26,6 +26,7 @@
 #include "font/KestrinFontCharset.h"
 #include "load/AutoLoad.h"
 #include "menu/MenuDialog.h"
+#include "menu/MoreGames.h"
 #include "render/3DTexture.h"
 
 bool PopupHasText(const CPopupText* pPopup) {
@@ -429,9 +430,11 @@ HRESULT CHiddenObjectsWorld::ChangeLanguage(int nLanguage) {
     m_pLabels->UnloadObjects();
     m_pLabels->LoadObjects();
   }
-  if (Data()->m_bDeveloperMode)
+  if (Data()->m_bDeveloperMode) {
     for (CPopupText* popup : {m_pPopupTextWaiting1, m_pPopupTextWaiting2, m_pPopupTextIngame, m_pPopupTextTuto})
       if (popup) popup->ReloadText(nullptr);
+    if (m_pMoreGames) m_pMoreGames->ReloadText();
+  }
   return K_OK;
 }
 

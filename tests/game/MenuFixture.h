@@ -66,6 +66,8 @@ class MenuWorld : public CHiddenObjectsWorld {
     flow.push_back("SetLevelTextIndex " + std::to_string(text.m_nTextId) + " " + std::to_string(text.m_bRepeat));
   }
   std::vector<std::string> flow;
+  using CHiddenObjectsWorld::RenderOpenPanel;
+  using CHiddenObjectsWorld::UpdatePanel;
   bool scoresToUpload = false;
   int scoreQuestions = 0;
   std::vector<std::u16string> urls;

@@ -356,4 +356,40 @@ TEST_F(MoreGamesTest, AnAddressThatIsNotOnTheWebIsNeverKept) {
   host::test::Reset();
 }
 
+TEST_F(MoreGamesTest, TheWorldKeepsAPanelOnlyWhileItLoadedAndItsScreenRunsIt) {
+  EnableGames(AllGames());
+  ASSERT_EQ(world.CreateMoreGames(0), 0);
+  ASSERT_NE(world.m_pMoreGames, nullptr);
+  world.m_nState = eStateMoreGames;
+  NoInput();
+  world.UpdatePanel();
+  EXPECT_EQ(NavShown(), (std::vector<int>{NAV_CLOSE}));
+  EXPECT_TRUE(BarShown(22));
+  renderer->drawCalls.clear();
+  world.RenderOpenPanel();
+  EXPECT_FALSE(renderer->drawCalls.empty());
+  world.DestroyMoreGames();
+  EXPECT_EQ(world.m_pMoreGames, nullptr);
+
+  // The bonus panel's screen does not run the more-games panel, and a panel that cannot load
+  // is never kept.
+  ASSERT_EQ(world.CreateMoreGames(0), 0);
+  world.m_nState = eStateMoreBonus;
+  menu->HideButtonBar();
+  world.UpdatePanel();
+  EXPECT_FALSE(BarShown(22));
+  OpenPanelPacker("", "");
+  EXPECT_EQ(world.CreateMoreGames(0), kFail);
+  EXPECT_EQ(world.m_pMoreGames, nullptr);
+  EXPECT_EQ(world.CreateMoreBonus(0), kFail);
+  EXPECT_EQ(world.m_pMoreBonus, nullptr);
+
+  OpenPanelPacker(GameStrings(1), BonusStrings(1));
+  ASSERT_EQ(world.CreateMoreBonus(0), 0);
+  ASSERT_NE(world.m_pMoreBonus, nullptr);
+  world.DestroyMoreBonus();
+  EXPECT_EQ(world.m_pMoreBonus, nullptr);
+  EXPECT_EQ(world.m_nCurrentLevel, -1);
+}
+
 }  // namespace
