@@ -106,6 +106,8 @@ class CMenuDialog : public CDialog {
   float GetSliderValue(const MenuItem* pItem) override;
   void SetIconFrame(int nIconBit, const MenuItem* pItem, C3DContainerObject* pNode) override;
   void SetNavIconFrame(int nNavId, C3DContainerObject* pNode) override;
+  // The password page shows a mask character for each one typed.
+  bool IsEntryMasked() const override;
 
   // The page, then what the frame's held sliders, completed click, typed character and web
   // step do.

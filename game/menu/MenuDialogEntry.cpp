@@ -35,6 +35,8 @@ void Trim(const WCHAR* text, WCHAR* out, size_t cap) {
 
 }  // namespace
 
+bool CMenuDialog::IsEntryMasked() const { return m_nDialogId == eDialogPassword; }
+
 bool CMenuDialog::RunTextEntry() {
   const MenuEntryField* field = GetEntryField(m_nDialogId);
   if (!field || !m_pEntryNode) return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BrightnessManager.h"
 #include "GameData.h"
 #include "GameDataBuilder.h"
 #include "HiddenObjectsWorld.h"
@@ -369,6 +370,55 @@ TEST_F(MenuFrames, TheEraseIconOfASlotAsksOnlyWhenItIsWhite) {
   Button(0x8002c)->SetColor(DIALOG_COLOR_WHITE, false, 0);
   EXPECT_TRUE(menu->OnClickedId(0x8002c));
   EXPECT_EQ(menu->m_nDialogId, eDialogEraseProfile);
+}
+
+TEST_F(MenuFrames, AHeldSliderSetsItsValueAndSoundsOnlyWhenTheValueMoves) {
+  LoadMenu();
+  Data();
+  CBrightnessManager brightness(si);
+  world.m_pBrightnessManager = &brightness;
+  ASSERT_EQ(menu->Show(eDialogOptions), 0);
+  menu->Update();
+  C3DContainer* slider = Button(37);
+  ASSERT_TRUE(slider);
+  si->m_mouseDown[0] = 1;
+  si->m_fMousePressX = si->m_fMouseX = slider->m_vWorldPos.x;
+  si->m_fMousePressY = si->m_fMouseY = slider->m_vWorldPos.y;
+  Frame();
+  const float value = menu->m_afSliderSoundValue[2];
+  EXPECT_GT(value, 0.0f);
+  EXPECT_EQ(brightness.m_wBrightness, (WORD)(int)(value * 255.0f));
+  // Held still: the value stays, and so does the value of the last sound.
+  Frame();
+  EXPECT_EQ(menu->m_afSliderSoundValue[2], value);
+  // The pointer off the slider it was pressed on: nothing moves.
+  si->m_fMouseX = slider->m_vWorldPos.x + 2000.0f;
+  brightness.m_wBrightness = 3;
+  Frame();
+  EXPECT_EQ(brightness.m_wBrightness, 3);
+  // Without audio the volume sliders do nothing.
+  EXPECT_EQ(menu->m_afSliderSoundValue[0], -1.0f);
+  EXPECT_EQ(menu->m_afSliderSoundValue[1], -1.0f);
+  si->m_mouseDown[0] = 0;
+  world.m_pBrightnessManager = nullptr;
+}
+
+TEST_F(MenuFrames, ThePasswordIsShownMaskedWhileTheEntryKeepsIt) {
+  LoadMenu();
+  Data();
+  ASSERT_EQ(menu->Show(eDialogPassword), 0);
+  ASSERT_TRUE(menu->m_pEntryNode);
+  for (char16_t c : std::u16string(u"pw 1")) {
+    si->m_wLastChar = c;
+    Frame();
+  }
+  EXPECT_EQ(BytesFromWide(menu->m_szEntry), "pw 1");
+  EXPECT_EQ(BytesFromWide(menu->m_pEntryNode->GetText()), "****_");
+  // The login is not a secret.
+  ASSERT_EQ(menu->Show(eDialogLogin), 0);
+  si->m_wLastChar = u'a';
+  Frame();
+  EXPECT_EQ(BytesFromWide(menu->m_pEntryNode->GetText()), "a_");
 }
 
 }  // namespace
