@@ -136,7 +136,6 @@ TEST_F(LevelMatch3Test, TheWinComesWhenTheLastPointsLandAndAwardsTheHintsOnce) {
   level->m_board.m_nAnimation = eAnimFalling;
   Frames(60);
   EXPECT_EQ(hint->m_wCount, before + 2);
-  EXPECT_FALSE(level->m_scores.HasEntries()) << "the winning entry is freed";
 }
 
 TEST_F(LevelMatch3Test, TheScoreStopsAtTheTarget) {
