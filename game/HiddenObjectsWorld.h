@@ -12,11 +12,16 @@ class CTooltip;
 class CTimer;
 class CPopupText;
 class CParticules;
+class CFlashlight;
+class CBorders;
+class CBackground;
+class CMenuDialog;
 struct LevelText;
 
 // Screen states the levels and the camera look at.
 enum ScreenState {
   eStatePlay = 33,
+  eStateAbusePenalty = 35,
 };
 // Above it the current level is on screen.
 #define SCREEN_STATE_LAST_MENU 30
@@ -59,6 +64,22 @@ class CHiddenObjectsWorld : public CManagedWorld {
   virtual void SetLevelTextIndex(const LevelText& text);
   // True without a current level, when its zoom is not free, or when it cannot zoom in.
   virtual bool IsCameraLocked();
+
+  // ---- What the hidden-object scene asks of the world's flow ----
+  // Another param of the current level; the flow carries it out.
+  virtual void GoToParam(int nParam);
+  // The misclick series has reached its count: the penalty screen, deferred.
+  virtual void StartAbusePenalty();
+  // A click the head-up display left to the level: bTaken is the level's answer. Counts the
+  // misses of a series towards the penalty.
+  void CountLevelClick(bool bTaken);
+  // The click road's end in play: an open items tooltip holding an object makes every scene
+  // click a miss; otherwise the current level's OnClick answers. The click is counted.
+  HRESULT ClickCurrentLevel(float x, float y);
+  // One frame of play: the series' timer grows up to the window.
+  void UpdateAbuseTimer();
+  // One frame of the penalty screen; true once it is over and the series starts afresh.
+  bool StepAbusePenalty();
 
   // Only the open and close actions call these; an index that names no tooltip does nothing.
   void OpenTooltip(DWORD nIndex);
@@ -125,6 +146,18 @@ class CHiddenObjectsWorld : public CManagedWorld {
   CPopupText* m_pPopupTextTuto;
   // The effects a level clears when it starts.
   CParticules* m_pParticules;
+  // What the scene draws over its picture and the question's navigation buttons.
+  CFlashlight* m_pFlashlight;
+  CBorders* m_pBorders;
+  CBackground* m_pBackground;
+  CMenuDialog* m_pMenuDialog;
+  // Non-zero while the level's own transition runs; the flow waits for it.
+  int m_nLevelBusy;
+  // The misclick series: ticks since its first miss (capped at the window), its misses, and
+  // the ticks left of the penalty.
+  float m_fAbuseTimer;
+  BYTE m_nAbuseCount;
+  float m_fAbuseRemaining;
 
   // ---- Profiles, options and the user folder ----
   // "%s/" of the user's data folder (the APPDATA value); 0x80000001 when there is none.

@@ -43,6 +43,8 @@ class RecordingGameWorld : public CHiddenObjectsWorld {
     return 0;
   }
   void FinishGame(int bAborted) override { requests.push_back("FinishGame " + std::to_string(bAborted)); }
+  void GoToParam(int nParam) override { requests.push_back("GoToParam " + std::to_string(nParam)); }
+  void StartAbusePenalty() override { requests.push_back("StartAbusePenalty"); }
   std::vector<std::string> requests;
 };
 
