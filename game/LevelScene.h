@@ -9,6 +9,7 @@
 
 #include "Level.h"
 #include "MathTypes.h"
+#include "SubObjectFades.h"
 
 class CLevelAction;
 class CParticle;

@@ -198,16 +198,7 @@ HRESULT CLevelScene::OnClick(float x, float y) {
 
 // ---- Found objects ----
 
-void CLevelScene::ToggleObject(DWORD nObject) {
-  ScreenSubObject& sub = m_pSubObjects[nObject];
-  if (sub.m_nFlags & SUBOBJECT_VISIBLE) {
-    sub.m_nFlags = (sub.m_nFlags | SUBOBJECT_FADE_OUT) & ~SUBOBJECT_FADE_IN;
-    sub.m_fFade = 1.0f;
-  } else {
-    sub.m_nFlags = (sub.m_nFlags | SUBOBJECT_FADE_IN) & ~SUBOBJECT_FADE_OUT;
-    sub.m_fFade = 0.0f;
-  }
-}
+void CLevelScene::ToggleObject(DWORD nObject) { ToggleSubObject(&m_pSubObjects[nObject]); }
 
 void CLevelScene::RemovePulse(DWORD nObject) {
   SceneParam* p = CurrentSceneParam();

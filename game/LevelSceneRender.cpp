@@ -30,11 +30,6 @@ const DWORD kOutlineListed = 0xff00ff00u;
 const DWORD kOutlineNotToFind = 0xff0000ffu;
 const DWORD kOverlayTextFlags = 0x1100u;
 
-int FadeAlpha(float fFade) {
-  if (!(fFade > 0.0f)) return 0;
-  return fFade >= 1.0f ? 255 : (int)(fFade * 255.0f);
-}
-
 bool IsFading(DWORD flags) { return (flags & (SUBOBJECT_FADE_IN | SUBOBJECT_FADE_OUT)) != 0; }
 
 bool ParticleAlive(CParticules* particules, const CParticle* particle) {
@@ -59,21 +54,7 @@ int CLevelScene::UpdateFades() {
   for (DWORD i = 0; m_pSubObjects && i < m_nSubObjects; ++i) {
     ScreenSubObject& sub = m_pSubObjects[i];
     if (sub.m_nParam == eKindArrow || sub.m_nParam == eKindSound) continue;
-    if (sub.m_nFlags & SUBOBJECT_FADE_OUT) {
-      sub.m_fFade -= step;
-      busy = true;
-      if (!(sub.m_fFade > 0.0f)) {
-        sub.m_fFade = 0.0f;
-        sub.m_nFlags &= ~(SUBOBJECT_VISIBLE | SUBOBJECT_FADE_IN | SUBOBJECT_FADE_OUT);
-      }
-    } else if (sub.m_nFlags & SUBOBJECT_FADE_IN) {
-      sub.m_fFade += step;
-      busy = true;
-      if (!(sub.m_fFade < 1.0f)) {
-        sub.m_fFade = 1.0f;
-        sub.m_nFlags = (sub.m_nFlags | SUBOBJECT_VISIBLE) & ~(SUBOBJECT_FADE_IN | SUBOBJECT_FADE_OUT);
-      }
-    }
+    busy |= StepSubObjectFade(&sub, step);
   }
   if (m_bIntroSway && m_fIntroSway > 0.0f) {
     m_fIntroSway = (float)(m_fIntroSway - m_pSharedInfos->m_dFrameFactor * kSwayStep);
@@ -106,15 +87,7 @@ void CLevelScene::Update() {
 }
 
 void CLevelScene::DrawGroup(C3DObject* pObject, DWORD nGroup, const ScreenSubObject& sub) {
-  int alpha = -1;
-  if (IsFading(sub.m_nFlags))
-    alpha = FadeAlpha(sub.m_fFade);
-  else if (sub.m_nFlags & SUBOBJECT_VISIBLE)
-    alpha = 255;
-  if (alpha < 0) return;
-  pObject->SetColor(0xFFFFFFFF);
-  pObject->SetAlpha(alpha);
-  pObject->RenderGroup((int)nGroup);
+  RenderSubObjectGroup(pObject, nGroup, sub);
 }
 
 void CLevelScene::RenderObjects() {

@@ -15,6 +15,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "Stream.h"
+#include "TextQueue.h"
 #include "Toolbar.h"
 #include "mesh/3DObject.h"
 
@@ -27,18 +28,7 @@ const DWORD kZoneHeadSize = 6;
 const LevelActionKind kTooltipActionKinds[eTooltipActionCount] = {eActionSetLevelParam, eActionShow, eActionHide,
                                                                   eActionClearToFind, eActionSetToFind};
 
-int FadeAlpha(float fFade) {
-  if (!(fFade > 0.0f)) return 0;
-  return fFade >= 1.0f ? 255 : (int)(fFade * 255.0f);
-}
-
 }  // namespace
-
-float SubObjectValue(const ScreenSubObject& sub, int k) {
-  float value = 0.0f;
-  memcpy(&value, &sub.m_anValues[k], sizeof(float));
-  return value;
-}
 
 float TooltipMenubarWidth(SharedInfos* pSharedInfos) {
   CHiddenObjectsWorld* world = GameWorld(pSharedInfos);
@@ -166,23 +156,11 @@ void CTooltip::RunActions(CLevelAction** ppActions, int iLevelArgument) {
 
 // ---- Texts and sounds ----
 
-DWORD CTooltip::QueueText(int nId) {
-  int* queue = new (std::nothrow) int[m_nTextQueue + 1];
-  if (!queue) return m_nTextQueue;
-  if (m_nTextQueue) memcpy(queue, m_pTextQueue, m_nTextQueue * sizeof(int));
-  queue[m_nTextQueue] = nId;
-  delete[] m_pTextQueue;
-  m_pTextQueue = queue;
-  return ++m_nTextQueue;
-}
+DWORD CTooltip::QueueText(int nId) { return PushTextId(m_pTextQueue, m_nTextQueue, nId); }
 
 int CTooltip::PeekQueued() const { return m_nTextQueue ? m_pTextQueue[0] : -1; }
 
-void CTooltip::PopQueued() {
-  if (!m_nTextQueue) return;
-  memmove(m_pTextQueue, m_pTextQueue + 1, (m_nTextQueue - 1) * sizeof(int));
-  if (--m_nTextQueue == 0) FreeQueue();
-}
+void CTooltip::PopQueued() { PopTextId(m_pTextQueue, m_nTextQueue); }
 
 void CTooltip::PlayIndexedSound(WORD wSound) { PlayGameSound(m_pSharedInfos, wSound, false); }
 void CTooltip::PlaySound() { PlayIndexedSound(OpenSound()); }
@@ -271,13 +249,7 @@ int CTooltip::RevealObject(int nKey, int nKey2, int bFade) {
   if (i < 0 || (DWORD)i >= m_nSubObjects) return -1;
   ScreenSubObject& sub = m_pSubObjects[i];
   if (bFade) {
-    if (sub.m_nFlags & SUBOBJECT_VISIBLE) {
-      sub.m_nFlags = (sub.m_nFlags | SUBOBJECT_FADE_OUT) & ~SUBOBJECT_FADE_IN;
-      sub.m_fFade = 1.0f;
-    } else {
-      sub.m_nFlags = (sub.m_nFlags | SUBOBJECT_FADE_IN) & ~SUBOBJECT_FADE_OUT;
-      sub.m_fFade = 0.0f;
-    }
+    ToggleSubObject(&sub);
   } else {
     sub.m_nFlags = (sub.m_nFlags ^ SUBOBJECT_VISIBLE) & ~(SUBOBJECT_FADE_IN | SUBOBJECT_FADE_OUT);
   }
@@ -292,24 +264,7 @@ bool CTooltip::StepObjectFades() {
   const GameData* data = m_pSharedInfos->m_pGameData;
   const float step = (float)(m_pSharedInfos->m_dFrameFactor * (data ? data->m_fObjectsFadeOutSpeed : 0.0f));
   bool busy = false;
-  for (DWORD i = 0; m_pSubObjects && i < m_nSubObjects; ++i) {
-    ScreenSubObject& sub = m_pSubObjects[i];
-    if ((sub.m_nFlags & SUBOBJECT_FADE_OUT) && sub.m_fFade > 0.0f) {
-      sub.m_fFade -= step;
-      busy = true;
-      if (!(sub.m_fFade > 0.0f)) {
-        sub.m_fFade = 0.0f;
-        sub.m_nFlags &= ~(SUBOBJECT_VISIBLE | SUBOBJECT_FADE_IN | SUBOBJECT_FADE_OUT);
-      }
-    } else if ((sub.m_nFlags & SUBOBJECT_FADE_IN) && sub.m_fFade < 1.0f) {
-      sub.m_fFade += step;
-      busy = true;
-      if (!(sub.m_fFade < 1.0f)) {
-        sub.m_fFade = 1.0f;
-        sub.m_nFlags = (sub.m_nFlags | SUBOBJECT_VISIBLE) & ~(SUBOBJECT_FADE_IN | SUBOBJECT_FADE_OUT);
-      }
-    }
-  }
+  for (DWORD i = 0; m_pSubObjects && i < m_nSubObjects; ++i) busy |= StepSubObjectFade(&m_pSubObjects[i], step);
   return busy;
 }
 
@@ -352,18 +307,8 @@ int CTooltip::UpdateFade() {
 
 void CTooltip::RenderGroups() {
   C3DObject* object = m_p3DObject;
-  for (DWORD i = 0; object && m_pSubObjects && i < m_nSubObjects && i < object->m_nGroupCount; ++i) {
-    const ScreenSubObject& sub = m_pSubObjects[i];
-    int alpha = -1;
-    if (sub.m_nFlags & (SUBOBJECT_FADE_IN | SUBOBJECT_FADE_OUT))
-      alpha = FadeAlpha(sub.m_fFade);
-    else if (sub.m_nFlags & SUBOBJECT_VISIBLE)
-      alpha = 255;
-    if (alpha < 0) continue;
-    object->SetColor(0xFFFFFFFF);
-    object->SetAlpha(alpha);
-    object->RenderGroup((int)i);
-  }
+  for (DWORD i = 0; object && m_pSubObjects && i < m_nSubObjects && i < object->m_nGroupCount; ++i)
+    RenderSubObjectGroup(object, i, m_pSubObjects[i]);
 }
 
 void CTooltip::RenderPickGroup(DWORD i, DWORD dwColor) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "Screen.h"
+#include "SubObjectFades.h"
 
 class CLevelAction;
 
@@ -134,9 +135,6 @@ class CTooltip : public CScreen {
   // "%s_tooltip_%d.obj.3dx" and ".col.3dx" into the display and pick meshes.
   HRESULT LoadPanelModels();
 };
-
-// Value k of a sub-object, which the files store as a float.
-float SubObjectValue(const ScreenSubObject& sub, int k);
 
 // Where the scene's sub-objects show through the current level's menubar and the panel's slide.
 float TooltipMenubarWidth(SharedInfos* pSharedInfos);

@@ -16,6 +16,7 @@
 #include "HiddenObjectsWorld.h"
 #include "Level.h"
 #include "MemoryStream.h"
+#include "ModelWriters.h"
 #include "PackerWriter.h"
 #include "Params.h"
 #include "RendererFixture.h"
@@ -47,6 +48,9 @@ class RecordingGameWorld : public CHiddenObjectsWorld {
   void StartAbusePenalty() override { requests.push_back("StartAbusePenalty"); }
   std::vector<std::string> requests;
 };
+
+// A model whose group i is a 100-unit square at x = 100 i, its uv running 0 to 1 across it.
+ModelFile SquaresModel(int groups);
 
 // A level kind over the base's param head alone.
 class TestLevel : public CLevel {
