@@ -22,7 +22,6 @@ namespace {
 
 // A chain of next states is followed at most over every state there is.
 const int kStateWalkLimit = 6;
-const float kTicksPerSecond = 30.0f;
 const double kTwoToMinus32 = 1.0 / 4294967296.0;
 
 bool IsStateNumber(int n) {
