@@ -303,6 +303,8 @@ bool CLevel::IsHintEnabled() { return true; }
 HRESULT CLevel::AllocParams() { return K_FAIL; }
 LevelParam* CLevel::GetParam(DWORD) { return nullptr; }
 
+C3DObject* CLevel::GetToolbarPictures() { return m_p3DObject; }
+
 bool CLevel::IsViewScrollable() {
   float zoom = GetMaxZoom();
   if (zoom == 0.0f) {

@@ -357,6 +357,8 @@ bool CLevelScene::HasNoStars() { return m_nLevelState == LEVEL_STATE_EXITS; }
 bool CLevelScene::IsStarTimeBonusOff() { return false; }
 bool CLevelScene::IsHintEnabled() { return true; }
 
+C3DObject* CLevelScene::GetToolbarPictures() { return m_p3DObjectSilhouette; }
+
 bool CLevelScene::IsViewScrollable() {
   const SceneSearchState* state = CurrentSearchState();
   return (state && state->m_bFlashlight) || CLevel::IsViewScrollable();

@@ -189,6 +189,8 @@ class CLevelScene : public CLevel {
   void ShowTutorialPage() override;
   void RenderTutorialPage() override;
   bool IsViewScrollable() override;
+  // The silhouette mesh.
+  C3DObject* GetToolbarPictures() override;
 
   // The current search state's list is empty, or the world starts the level (bForceRestart).
   void OnParamDone(bool bForceRestart, const SceneSearchState* pState);

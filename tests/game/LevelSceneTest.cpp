@@ -7,6 +7,7 @@
 
 #include "ByteStream.h"
 #include "LevelAction.h"
+#include "RecordingObjects.h"
 #include "ResultCodes.h"
 #include "SceneFixture.h"
 #include "TooltipItems.h"
@@ -113,6 +114,19 @@ TEST_F(LevelSceneTest, AnExplicitListGoesInItsOrderWithPictures) {
   const ToolbarItem* first = static_cast<ToolbarItem*>(toolbar->m_listItems.m_pFirst->pValue);
   EXPECT_EQ(first->m_wPicture, 2);
   EXPECT_EQ(first->m_fPictureWidth, 34.0f);
+}
+
+TEST_F(LevelSceneTest, TheToolbarDrawsItsPicturesFromTheSilhouette) {
+  Start();
+  EXPECT_EQ(scene->GetToolbarPictures(), scene->m_p3DObjectSilhouette);
+  EXPECT_EQ(scene->m_p3DObjectSilhouette->m_nGroupCount, 7u);
+  toolbar->m_nHeightMode = TOOLBAR_MODE_IMAGES;
+  StepToolbar();
+  renderer->drawCalls.clear();
+  toolbar->RenderItems();
+  auto* silhouette = static_cast<RecordingObject*>(scene->m_p3DObjectSilhouette);
+  ASSERT_FALSE(renderer->drawCalls.empty());
+  EXPECT_EQ(renderer->drawCalls[0], "RenderGroup " + silhouette->tag + " 0");
 }
 
 TEST_F(LevelSceneTest, AShuffleKeepsItsCountInARandomOrderButDeveloperModeKeepsAll) {
