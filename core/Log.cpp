@@ -11,15 +11,21 @@ const size_t kLineUnits = 4096;
 // Every unit of a line takes at most 3 bytes in UTF-8 (a surrogate pair takes 4 for 2 units).
 const size_t kLineBytes = kLineUnits * 3;
 
+PFN_LOGOBSERVER g_pfObserver = nullptr;
+
 }  // namespace
 
+void SetLogObserver(PFN_LOGOBSERVER pfObserver) { g_pfObserver = pfObserver; }
+
 void PrintLog(const WCHAR* logPath, bool enabled, const WCHAR* format, ...) {
-  if (!enabled) return;
+  if (!enabled && !g_pfObserver) return;
   WCHAR text[kLineUnits];
   va_list args;
   va_start(args, format);
   VFormatW(text, kLineUnits, format, args);
   va_end(args);
+  if (g_pfObserver) g_pfObserver(text, enabled);
+  if (!enabled) return;
 
   OutputDebugStringW(text);
 

@@ -7,3 +7,8 @@
 // output, the standard output and, when a path is given, appends it to that file.
 // The format is always a literal of the code.
 void PrintLog(const WCHAR* logPath, bool enabled, const WCHAR* format, ...);
+
+// Sees every line, written or not, once it is formatted; null stops it. Only tests set one, to
+// read the lines the program keeps off.
+typedef void (*PFN_LOGOBSERVER)(const WCHAR* line, bool enabled);
+void SetLogObserver(PFN_LOGOBSERVER pfObserver);

@@ -140,6 +140,12 @@ bool CTooltipItems::Open(int nKey) {
   return true;
 }
 
+void CTooltipItems::ResetPickMatrix() {
+  if (!m_p3DObjectCollision) return;
+  m_p3DObjectCollision->UseOwnMatrix();
+  m_p3DObjectCollision->Identity();
+}
+
 bool CTooltipItems::UseHeldItemOn(DWORD nObject) {
   const DWORD held = (DWORD)m_nHeldItem;
   CHiddenObjectsWorld* world = GameWorld(m_pSharedInfos);
@@ -152,8 +158,7 @@ bool CTooltipItems::UseHeldItemOn(DWORD nObject) {
     OnItemUsed(nObject, z, level, sceneObject, held);
     RequestClose();
     scene->MarkFound((int)sceneObject, false, 0xFFFF);
-    m_p3DObjectCollision->UseOwnMatrix();
-    m_p3DObjectCollision->Identity();
+    ResetPickMatrix();
     m_nHeldItem = -1;
     return true;
   }
@@ -181,8 +186,7 @@ HRESULT CTooltipItems::OnClick(float x, float y) {
       RunEvent((DWORD)remembered, z);
       break;
     }
-  m_p3DObjectCollision->UseOwnMatrix();
-  m_p3DObjectCollision->Identity();
+  ResetPickMatrix();
   if (IsOpen()) RequestClose();
   return K_FAIL;
 }

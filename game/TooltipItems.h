@@ -68,4 +68,5 @@ class CTooltipItems : public CTooltip {
   void FreeZonesAndEvents();
   void FireReadyEvents(class CLevelScene* pScene);
   bool UseHeldItemOn(DWORD nObject);
+  void ResetPickMatrix();
 };

@@ -45,7 +45,8 @@ class RecordingGameWorld : public CHiddenObjectsWorld {
   }
   void FinishGame(int bAborted) override { requests.push_back("FinishGame " + std::to_string(bAborted)); }
   void GoToParam(int nParam) override { requests.push_back("GoToParam " + std::to_string(nParam)); }
-  void StartAbusePenalty() override { requests.push_back("StartAbusePenalty"); }
+  // The play state's click road, for the scene's tests.
+  using CHiddenObjectsWorld::OfferClick;
   std::vector<std::string> requests;
 };
 

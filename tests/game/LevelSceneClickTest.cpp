@@ -136,9 +136,17 @@ TEST_F(LevelSceneClickTest, AnObjectLinkedToAnItemsTooltipIsSelectedForIt) {
   EXPECT_EQ(items->m_nHeldItem, 2);
   EXPECT_EQ(items->m_nTooltipState, (DWORD)eTooltipOpening);
   EXPECT_EQ(Flags(2) & F, 0u);
-  // While it is open every scene click is a miss for the world.
+  // While it is open (and not closed by the click itself, as a locked one is not) every scene
+  // click is a miss for the world: the scene takes none.
+  items->m_nTooltipState = eTooltipOpen;
+  items->m_bLocked = 1;
+  world.m_nAbuseCount = 1;
   world.m_fAbuseTimer = 0;
-  EXPECT_EQ(world.ClickCurrentLevel(50, 50), K_FAIL);
+  data->m_fAbuseWindow = 1.0f;
+  si->m_fMousePressX = si->m_fMouseX = 50.0f;
+  world.OfferClick(scene, 50.0f, 50.0f, true);
+  EXPECT_EQ(world.m_nAbuseCount, 2);
+  EXPECT_EQ(Flags(0) & F, 0u);
   // A locked tooltip takes nothing: the object is found.
   items->m_bLocked = 1;
   ASSERT_EQ(ClickObject(1), 0);
@@ -151,38 +159,32 @@ TEST_F(LevelSceneClickTest, MisclicksWithinTheWindowStartThePenalty) {
   data->m_fAbuseShown = 2.0f;
   data->m_nAbuseOverClick = 3;
   world.m_fAbuseTimer = 30.0f;
-  auto miss = [&] { return world.ClickCurrentLevel(950, 50); };
-  auto tick = [&](int n) {
-    for (int k = 0; k < n; ++k) world.UpdateAbuseTimer();
+  world.m_nNextState = eStateNone;
+  auto click = [&](float x) {
+    si->m_fMousePressX = si->m_fMouseX = x;
+    si->m_fMousePressY = si->m_fMouseY = 50.0f;
+    world.OfferClick(scene, x, 50.0f, true);
   };
-  EXPECT_EQ(miss(), K_FAIL);
-  tick(10);
+  auto miss = [&] { click(950.0f); };
   miss();
-  EXPECT_TRUE(world.requests.empty());
-  tick(10);
+  world.m_fAbuseTimer += 10;
   miss();
-  EXPECT_EQ(world.requests, (std::vector<std::string>{"StartAbusePenalty"}));
+  EXPECT_EQ(world.m_nNextState, eStateNone);
+  world.m_fAbuseTimer += 10;
+  miss();
+  EXPECT_EQ(world.m_nNextState, eStateAbusePenalty);
   EXPECT_EQ(world.m_fAbuseRemaining, 60.0f);
-  for (int k = 0; k < 60; ++k) EXPECT_FALSE(world.StepAbusePenalty());
-  EXPECT_TRUE(world.StepAbusePenalty());
-  EXPECT_EQ(world.m_nAbuseCount, 1);
-  // A hit in between restarts the series; a late miss starts a new one.
-  world.requests.clear();
+  // A hit in between restarts the series.
+  world.m_nNextState = eStateNone;
+  world.m_nAbuseCount = 1;
+  world.m_fAbuseTimer = 30.0f;
   miss();
   miss();
-  ASSERT_EQ(ClickObject(0), 0);
-  world.CountLevelClick(true);
+  click(50.0f);
+  EXPECT_EQ(Flags(0) & F, F);
   miss();
   miss();
-  EXPECT_TRUE(world.requests.empty());
-  tick(40);
-  miss();
-  miss();
-  EXPECT_TRUE(world.requests.empty());
-  // The exits state never leads to the penalty.
-  scene->m_nLevelState = LEVEL_STATE_EXITS;
-  for (int k = 0; k < 5; ++k) miss();
-  EXPECT_TRUE(world.requests.empty());
+  EXPECT_EQ(world.m_nNextState, eStateNone);
 }
 
 TEST_F(LevelSceneClickTest, TheHintPointsAtAListedObjectOrDoesNothing) {

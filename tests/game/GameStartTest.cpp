@@ -1,0 +1,229 @@
+// The whole program over the minimal data folder, in this process: the world loads in all its
+// steps with the Direct3D renderer and gives everything back, the state machine runs from the
+// intro logos through the main menu into the level and back, and each file the load reads
+// stops the load at its step when it is missing.
+#include <gtest/gtest.h>
+
+#include <host_test.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BuildModules.h"
+#include "BuiltinParams.h"
+#include "EntryPoint.h"
+#include "GameData.h"
+#include "GameDataFolder.h"
+#include "HiddenObjectsWorld.h"
+#include "Log.h"
+#include "Modules.h"
+#include "Level.h"
+#include "ScopedEnvironment.h"
+#include "SelectPlatformDialog.h"
+#include "SharedInfos.h"
+#include "WorkingFolder.h"
+#include "menu/MenuDialog.h"
+#include "render/3DEngine.h"
+
+namespace {
+
+// The scene comes with its own code; until then the construction's scene is a level of the
+// base's param head alone.
+class PlainLevel : public CLevel {
+ public:
+  PlainLevel(SharedInfos* si, WORD index) : CLevel(si, index) {}
+  HRESULT AllocParams() override { return MakeParams<LevelParam>(); }
+  LevelParam* GetParam(DWORD i) override { return ParamAt<LevelParam>(i); }
+  int GetTutorialIndex() override { return 0; }
+};
+
+// Every log line of the run, the ones the program keeps off included.
+std::vector<std::u16string> g_logLines;
+void KeepLogLine(const WCHAR* line, bool) { g_logLines.push_back(line); }
+
+bool Logged(const std::u16string& part) {
+  for (const std::u16string& line : g_logLines)
+    if (line.find(part) != std::u16string::npos) return true;
+  return false;
+}
+
+// What the run saw, kept past the world's deletion.
+struct StartRecord {
+  std::vector<int> states;
+  bool loaded = false;
+  int rendererId = -1;
+  int frames = 0;
+};
+StartRecord g_start;
+
+// The player of the road: each frame looks at the screen and acts as a player would.
+class ScriptedWorld : public CHiddenObjectsWorld {
+ public:
+  HRESULT Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullscreen, bool resizable, bool vsync,
+               int orientation, const WCHAR* dataPath, WORD designWidth, WORD designHeight) override {
+    const HRESULT hr = CHiddenObjectsWorld::Load(hWnd, width, height, depth, fullscreen, resizable, vsync,
+                                                 orientation, dataPath, designWidth, designHeight);
+    g_start.loaded = hr >= 0;
+    if (m_pSharedInfos->m_selectedRenderer.pDescriptor)
+      g_start.rendererId = (int)m_pSharedInfos->m_selectedRenderer.pDescriptor->dwId;
+    host::test::ForceKeyState(VK_SHIFT, false);
+    return hr;
+  }
+  HRESULT Frame() override {
+    // An offscreen window never receives the focus a player's window has.
+    m_pSharedInfos->m_bFocused = 1;
+    const HRESULT hr = CHiddenObjectsWorld::Frame();
+    if (g_start.states.empty() || g_start.states.back() != m_nState) g_start.states.push_back(m_nState);
+    Act();
+    return hr;
+  }
+
+ protected:
+  CLevel* NewLevel(DWORD nType, WORD wIndex) override {
+    return nType == eTypeLevelScene ? new PlainLevel(m_pSharedInfos, wIndex) : nullptr;
+  }
+
+ private:
+  void Act() {
+    ++g_start.frames;
+    if (g_start.frames > 2000 || !script) {
+      PostQuitMessage(0);
+      return;
+    }
+    if (m_nNextState != eStateNone) return;
+    if (m_nState >= eStateLogo1 && m_nState <= eStateLogo4) {
+      OnPointerDown(10, 10, 0);  // a press skips the logo
+    } else if (m_nState == eStateMainMenu && !started) {
+      started = true;
+      OnNewGame(PLAY_MODE_STORY);
+    } else if (m_nState == eStateTutorial) {
+      sawTutorial = true;
+      OnSolve();  // the page is closed as read
+    } else if (m_nState == eStatePlay && sawTutorial && !paused) {
+      paused = true;
+      Pause();
+    } else if (m_nState == eStatePause) {
+      OnBackToMenu();
+    } else if (m_nState == eStateMainMenu && started) {
+      script = false;
+    }
+  }
+  bool sawTutorial = false;
+  bool started = false, paused = false, script = true;
+};
+
+CManagedWorld* CreateScriptedWorld() { return new ScriptedWorld(); }
+
+class GameStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host::test::Reset();
+    host::test::RecordMessageBoxes(true);
+    g_start = StartRecord();
+    g_logLines.clear();
+    SetLogObserver(KeepLogLine);
+    m_engineText.assign(reinterpret_cast<const char*>(g_abyEngineParams), g_abyEngineParamsSize);
+    m_gameText.assign(reinterpret_cast<const char*>(g_abyGameParams), g_abyGameParamsSize);
+    m_env.Set("APPDATA", (m_folder.Dir().Path() + "/user").c_str());
+    m_data = MinimalGameData(m_gameText, m_engineText);
+    ASSERT_TRUE(m_data.error.empty()) << m_data.error;
+  }
+  void TearDown() override {
+    SetLogObserver(nullptr);
+    host::test::Reset();
+  }
+
+  int Run(HRESULT (*registerRenderer)(CWorld*) = RegisterRendererDX81) {
+    std::string error;
+    EXPECT_TRUE(WriteGameDataFolder(m_data, m_folder.Dir().Path() + "/Data_full_Win32", &error)) << error;
+    // Every reading of the clock is a thirtieth of a second later: frames run at the game's
+    // own pace however fast they are drawn.
+    static int64_t clock = 0;
+    host::test::SetPerformanceCounter([] { return clock += 1000000000 / 30; });
+    // The player holds Shift at the start: a window, which an offscreen display keeps on screen.
+    host::test::ForceKeyState(VK_SHIFT, true);
+    ProgramEntry entry = {reinterpret_cast<const BYTE*>(m_engineText.data()), (DWORD)m_engineText.size(),
+                          reinterpret_cast<const BYTE*>(m_gameText.data()),   (DWORD)m_gameText.size(),
+                          CreateScriptedWorld,                                 registerRenderer};
+    return RunWinMain(entry, GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(u""), SW_SHOW);
+  }
+  // The log of the run, failures included.
+  std::string Log() const {
+    std::ifstream in(m_folder.Dir().Path() + "/Tarn.log");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  bool Visited(int state) const {
+    return std::find(g_start.states.begin(), g_start.states.end(), state) != g_start.states.end();
+  }
+
+  WorkingFolder m_folder;
+  ScopedEnvironment m_env;
+  std::string m_engineText, m_gameText;
+  GameDataFolder m_data;
+};
+
+TEST_F(GameStartTest, RunsFromTheLogosIntoTheLevelAndBackWithDirect3D) {
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(g_start.loaded);
+  EXPECT_TRUE(host::test::RecordedMessageBoxes().empty());
+  for (int state : {eStateLogo2, eStateFadeToMenu, eStateLoadMenu, eStateMenuZoom, eStateMainMenu, eStateStartLevel,
+                    eStateLoadLevel, eStatePlay, eStatePause})
+    EXPECT_TRUE(Visited(state)) << state;
+  EXPECT_EQ(g_start.states.back(), eStateMainMenu);
+  // Every step logged, and everything given back to the renderer before it went.
+  EXPECT_TRUE(Logged(u"# CHiddenObjectsWorld::Load - CManagedWorld::eOK 035\n"));
+  EXPECT_FALSE(Logged(u"detected memory leaks"));
+}
+
+HRESULT RegisterBothRenderers(CWorld* pWorld) {
+  const HRESULT dx = RegisterRendererDX81(pWorld);
+  return dx < 0 ? dx : RegisterRendererGL(pWorld);
+}
+
+TEST_F(GameStartTest, ReachesTheMainMenuWithOpenGL) {
+  // The select-platform dialog is asked for, and the player picks the OpenGL renderer (id 4).
+  const std::string ask = "ASK_ME_ON_START     = 0";
+  ASSERT_NE(m_engineText.find(ask), std::string::npos);
+  m_engineText.replace(m_engineText.find(ask), ask.size(), "ASK_ME_ON_START     = 1");
+  host::test::AnswerDialogs([](HWND d, int) {
+    ASSERT_EQ(SendDlgItemMessageW(d, IDC_RENDERER, CB_GETITEMDATA, 1, 0), 4);
+    SendDlgItemMessageW(d, IDC_RENDERER, CB_SETCURSEL, 1, 0);
+    SendMessageW(d, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(Run(RegisterBothRenderers), 0);
+  EXPECT_EQ(g_start.rendererId, 4);
+  EXPECT_FALSE(Logged(u"detected memory leaks"));
+  EXPECT_TRUE(g_start.loaded);
+  EXPECT_TRUE(Visited(eStateMainMenu));
+}
+
+TEST_F(GameStartTest, EachFileOfTheLoadStopsItWhenMissing) {
+  const GameDataFolder whole = m_data;
+  for (const std::string& name : GameDataFilesOfTheLoad()) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(whole.entries.count(name), 1u);
+    m_data = whole;
+    m_data.entries.erase(name);
+    host::test::Reset();
+    host::test::RecordMessageBoxes(true);
+    g_start = StartRecord();
+    g_logLines.clear();
+    EXPECT_EQ(Run(), -1);
+    // The load stopped at the step that reads it, and that step says which file it missed.
+    EXPECT_FALSE(Logged(u"eOK 035"));
+    EXPECT_FALSE(g_start.loaded);
+    const auto& boxes = host::test::RecordedMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.find(u"An error occurred while loading."), 0u);
+    // Some steps name the file without its folder; a model's loader names it in the box.
+    const std::u16string wide(name.begin(), name.end());
+    const std::u16string base = wide.substr(wide.rfind(u'/') + 1);
+    EXPECT_TRUE(Logged(wide) || Logged(base) || boxes[0].text.find(base) != std::u16string::npos);
+    // Nothing of the player's was written by a world that did not load.
+    EXPECT_FALSE(std::ifstream(m_folder.Dir().Path() + "/user/Lyxmere/Tarn/Tarn.v2.profile_normal_full_0.sav"));
+  }
+}
+
+}  // namespace

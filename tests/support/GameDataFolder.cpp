@@ -1,0 +1,261 @@
+#include "GameDataFolder.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "CharsetFixtures.h"
+#include "ImageWriters.h"
+#include "LabelsFileWriter.h"
+#include "LayeredMenuFileWriter.h"
+#include "LevelFileWriter.h"
+#include "MenuDialogFileWriter.h"
+#include "HudFileWriter.h"
+#include "ModelWriters.h"
+#include "PackerWriter.h"
+#include "ParamsText.h"
+#include "RawWriter.h"
+#include "TextTableWriter.h"
+#include "TimerFileWriter.h"
+#include "model/3DObjectRaw.h"
+
+namespace {
+
+const char kFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char kFontCharset[] = "fonts/EFFLB.desktop.charset";
+const char kFontPages[] = "fonts/EFFLB.desktop.";
+const char kIndexed[] = ".utf8.indexed.ucs2.raw";
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  if (s.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i)
+    if (tolower((unsigned char)s[s.size() - end.size() + i]) != end[i]) return false;
+  return true;
+}
+
+std::string Trim(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return std::string();
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The picture names the texts give as values: every texture the elements load by their keys.
+std::vector<std::string> PictureNames(const std::string& text) {
+  std::vector<std::string> names;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || line.compare(0, 2, "//") == 0) continue;
+    const std::string value = Trim(line.substr(equals + 1));
+    if (value.find('%') != std::string::npos || value.find(' ') != std::string::npos) continue;
+    if (EndsWith(value, ".png") || EndsWith(value, ".jpg") || EndsWith(value, ".tga")) names.push_back(value);
+  }
+  return names;
+}
+
+// A small picture of one colour, 4 x 4 (a power of two, as every texture must be).
+std::string Png(uint32_t rgba) {
+  PngFixture f;
+  f.width = f.height = 4;
+  f.colorType = 6;  // RGBA
+  for (int i = 0; i < 16; ++i)
+    for (int k = 0; k < 4; ++k) f.rows.push_back((uint8_t)(rgba >> (24 - 8 * k)));
+  return WritePngBytes(f);
+}
+
+std::string Jpeg() {
+  JpegFixture f;
+  f.width = f.height = 8;
+  f.pixels.assign(8 * 8 * 3, 0x80);
+  return WriteJpegBytes(f);
+}
+
+// A quad model of n groups over the given rectangle.
+std::string QuadModel(int groups, float width, float height) {
+  ModelFile m;
+  m.flags = MODEL_POSITIONS | MODEL_UV | MODEL_DIFFUSE;
+  for (int i = 0; i < groups; ++i) {
+    ModelGroup g;
+    g.record[0] = i;
+    g.record[1] = 4 * i;
+    g.record[2] = 4;
+    g.record[3] = 6 * i;
+    g.record[4] = 6;
+    g.record[5] = 2;
+    m.groups.push_back(g);
+    for (uint32_t k : {0u, 1u, 2u, 2u, 1u, 3u}) m.indices.push_back(k);
+    const float corners[4][2] = {{0, 0}, {width, 0}, {0, height}, {width, height}};
+    for (const auto& c : corners) {
+      ModelVertex v;
+      v.x = c[0];
+      v.y = c[1];
+      v.diffuse = 0xFF406080u;
+      v.u = c[0] / width;
+      v.v = c[1] / height;
+      m.vertices.push_back(v);
+    }
+  }
+  return Write3dxBytes(m);
+}
+
+ScreenDefinitionSpec Definition(int subObjects) {
+  ScreenDefinitionSpec d;
+  for (int i = 0; i < subObjects; ++i) {
+    SubObjectSpec s;
+    s.flags = 1;  // visible
+    d.subObjects.push_back(s);
+  }
+  return d;
+}
+
+std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+bool AddFont(GameDataFolder* f, SymbolTable* symbols) {
+  std::ifstream in(kFace, std::ios::binary);
+  if (!in) {
+    f->error = std::string("no free face at ") + kFace;
+    return false;
+  }
+  const std::string face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CharsetBakePage page;
+  std::u16string characters;
+  // Slot 0 holds a character no text uses: its symbol 0 would end a text.
+  for (WORD c : {(WORD)0x7F}) {
+    page.characters.push_back(c);
+    characters.push_back((char16_t)c);
+  }
+  for (WORD c = 32; c < 256; ++c) {
+    if (c == 0x7F) continue;
+    page.characters.push_back(c);
+    characters.push_back((char16_t)c);
+  }
+  CharsetBakeResult result;
+  const std::string error = BakeCharsetPages(face, 30, 10, {page}, &result);
+  if (!error.empty()) {
+    f->error = "the font did not bake: " + error;
+    return false;
+  }
+  f->entries[kFontCharset] = CharsetBytes(result.desc);
+  for (size_t i = 0; i < result.pagePngs.size(); ++i)
+    f->entries[kFontPages + std::to_string(i) + ".png"] = result.pagePngs[i];
+  *symbols = TextTableWriter::SymbolsFromCharset(characters);
+  return true;
+}
+
+bool AddTable(GameDataFolder* f, const std::string& name, const std::vector<std::string>& entries,
+              const SymbolTable& symbols) {
+  TextTableWriter writer;
+  for (const std::string& e : entries) writer.Add(Ascii(e));
+  std::string bytes, error;
+  if (!writer.BuildIndexed(symbols, &bytes, &error)) {
+    f->error = name + ": " + error;
+    return false;
+  }
+  f->entries["strings/" + name + kIndexed] = bytes;
+  return true;
+}
+
+bool AddStrings(GameDataFolder* f, const SymbolTable& symbols) {
+  f->entries[std::string("strings/_symbols") + kIndexed] = TextTableWriter::SymbolTableFile(symbols);
+  std::vector<std::string> language, commons;
+  for (int i = 0; i < GAME_DATA_STRING_COUNT; ++i) language.push_back("T" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) commons.push_back("C" + std::to_string(i));
+  const std::string code = GAME_DATA_LANGUAGE;
+  return AddTable(f, "_strings." + code, language, symbols) &&
+         AddTable(f, "_strings." + code + ".commons", commons, symbols) &&
+         AddTable(f, "_strings." + code + ".credits_main", {"Credits", "A game"}, symbols) &&
+         AddTable(f, "_strings." + code + ".copyrights", {"@https://example.org/", "Legal line"}, symbols);
+}
+
+void AddRawFiles(GameDataFolder* f) {
+  const std::string raw = GAME_RAW_FOLDER;
+  f->entries[raw + "_menu_dialog.raw"] = MenuDialogFile(MenuDialogFileSpec());
+  f->entries[raw + "_menu_hint.raw"] = HudSoundFile(0xFFFF);
+  f->entries[raw + "_menu_stars.raw"] = HudSoundFile(0xFFFF);
+  for (int menu = 0; menu < 2; ++menu) {
+    LayeredMenuFileSpec spec;
+    spec.definition = Definition(1);
+    MenuLayerSpec layer;
+    layer.scale = 1.0f;
+    spec.layers.push_back(layer);
+    spec.value = (uint32_t)menu;
+    const std::string name = raw + "_menu_" + std::to_string(menu);
+    f->entries[name + ".raw"] = LayeredMenuFile(spec);
+    f->entries[name + ".obj.3dx"] = QuadModel(1, 1024.0f, 768.0f);
+  }
+  // One hidden-object scene and no tooltips; both construction switches on.
+  f->entries[raw + "_construct.raw"] = RawWriter().U32(1).U32(1).U32(0x4001).U32(0).U8(1).U8(1).Data();
+  LevelFileSpec level;
+  level.definition = Definition(2);
+  level.params.push_back(LevelParamSpec());
+  f->entries[raw + "_level_0.raw"] = LevelFile(level);
+  f->entries[raw + "_level_0.obj.3dx"] = QuadModel(2, 1024.0f, 768.0f);
+  f->entries[raw + "_level_0.col.3dx"] = QuadModel(2, 1024.0f, 768.0f);
+  LabelsFileSpec labels;
+  labels.definition = Definition(1);
+  labels.labels.push_back(LabelSpec());
+  f->entries[raw + "_labels_0.raw"] = LabelsFile(labels);
+  f->entries[raw + "_labels_0.obj.3dx"] = QuadModel(1, 64.0f, 32.0f);
+  TimerFileSpec timer;
+  timer.definition = Definition(1);
+  timer.size = 1.0f;
+  f->entries[raw + "_timer_0.raw"] = TimerFile(timer);
+  f->entries[raw + "_timer_0.obj.3dx"] = QuadModel(1, 64.0f, 32.0f);
+  RawWriter tutorial;
+  for (int i = 0; i < 50; ++i) tutorial.U32((uint32_t)(100 + i));
+  f->entries[raw + "_menu_tuto.raw"] = tutorial.Data();
+}
+
+}  // namespace
+
+GameDataFolder MinimalGameData(const std::string& gameText, const std::string& engineText) {
+  GameDataFolder f;
+  f.entries["HiddenObjects.External.Desktop.ini"] = ParamsText({"[BRIGHTNESS]", "DEFAULT_BRIGHTNESS = 127"});
+  uint32_t colour = 0xFF8040FFu;
+  for (const std::string& text : {engineText, gameText})
+    for (const std::string& name : PictureNames(text)) {
+      f.entries[name] = EndsWith(name, ".jpg") ? Jpeg() : Png(colour);
+      colour = colour * 2654435761u | 0xFFu;
+    }
+  SymbolTable symbols;
+  if (!AddFont(&f, &symbols) || !AddStrings(&f, symbols)) return f;
+  AddRawFiles(&f);
+  return f;
+}
+
+bool WriteGameDataFolder(const GameDataFolder& folder, const std::string& dataFolder, std::string* error) {
+  if (!folder.error.empty()) {
+    if (error) *error = folder.error;
+    return false;
+  }
+  mkdir(dataFolder.c_str(), 0700);
+  PackerWriter packer;
+  for (const auto& entry : folder.entries) packer.Add(entry.first, entry.second);
+  if (!packer.WriteTo(dataFolder + "/Tarn_full_Win32.pak")) {
+    if (error) *error = "the packer could not be written in " + dataFolder;
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> GameDataFilesOfTheLoad() {
+  const std::string raw = GAME_RAW_FOLDER;
+  return {"HiddenObjects.External.Desktop.ini",
+          kFontCharset,
+          std::string("strings/_symbols") + kIndexed,
+          raw + "_menu_dialog.raw",
+          std::string("strings/_strings.") + GAME_DATA_LANGUAGE + kIndexed,
+          raw + "_menu_hint.raw",
+          raw + "_menu_stars.raw",
+          raw + "_menu_0.raw",
+          raw + "_menu_1.raw",
+          raw + "_construct.raw",
+          raw + "_level_0.raw",
+          raw + "_labels_0.raw",
+          raw + "_labels_0.obj.3dx",
+          raw + "_timer_0.raw",
+          raw + "_timer_0.obj.3dx",
+          raw + "_menu_tuto.raw"};
+}

@@ -1,0 +1,36 @@
+// Lays out the smallest data folder the game starts from: the main packer with every entry the
+// world's load reads (external params, every texture the built-in texts name, a character-set
+// font baked from a free face, the symbol and string tables of one language with its credits
+// and legal lines, and the ".raw" files of the menus, the head-up display, the construction
+// with one level, the labels, the timer and the tutorial table, each with its models). The
+// sample game grows from it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct GameDataFolder {
+  // Packer entries by their stored names.
+  std::map<std::string, std::string> entries;
+  // Why the folder could not be made; empty when it was.
+  std::string error;
+};
+
+// The raw data folder of this build, as the packer names its entries.
+#define GAME_RAW_FOLDER "_raw.full.Win32/"
+// The language the folder holds strings for.
+#define GAME_DATA_LANGUAGE "en"
+// Entries of the language table: "T0", "T1" ...
+#define GAME_DATA_STRING_COUNT 200
+
+// Every entry of a start, built over the built-in game and engine texts (the texture names are
+// taken from them).
+GameDataFolder MinimalGameData(const std::string& gameText, const std::string& engineText);
+
+// Writes "<dataFolder>/Tarn_full_Win32.pak" with the entries; false with *error set otherwise.
+bool WriteGameDataFolder(const GameDataFolder& folder, const std::string& dataFolder, std::string* error);
+
+// The entries a step of the world's load reads from a file of its own, in load order: removing
+// one stops the load at that step.
+std::vector<std::string> GameDataFilesOfTheLoad();
