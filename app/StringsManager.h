@@ -64,10 +64,14 @@ class CStringsManager : public CRootObject {
   WCHAR m_szNoBreakAfter[2];
   WCHAR m_szNoBreakBefore[13];
 
+  // A table of the strings folder opened by the world's resource mode (its name, as tried, in
+  // m_szScratch); null when it is absent. The caller closes and deletes the stream.
+  CStream* OpenTable(const WCHAR* folder, const WCHAR* file, int mode);
+  // The file-name ending of the tables for the font type.
+  static const WCHAR* Suffix(int fontType);
+
  private:
   // The table's name in m_szScratch: the folder and file name with a packer or built-in data,
   // the data path before them with loose files. False when it does not fit.
   bool BuildTableName(const WCHAR* folder, const WCHAR* file);
-  CStream* OpenTable(const WCHAR* folder, const WCHAR* file, int mode);
-  static const WCHAR* Suffix(int fontType);
 };

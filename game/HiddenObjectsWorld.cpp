@@ -24,6 +24,8 @@
 #include "Tooltip.h"
 #include "TouchScreen.h"
 #include "menu/MenuDialog.h"
+#include "menu/MoreBonus.h"
+#include "menu/MoreGames.h"
 
 namespace {
 
@@ -200,6 +202,8 @@ void CHiddenObjectsWorld::ReleaseElements() {
   m_pMenuCurrent = nullptr;
   ReleaseGameObject(m_pMenuIntro);
   ReleaseGameObject(m_pMenuOutro);
+  ReleaseElement(m_pMoreGames);
+  ReleaseElement(m_pMoreBonus);
   ReleaseElement(m_pMenuDialog);
 }
 

@@ -463,3 +463,5 @@ bool IsPanRelease(float fDistance);
 
 // The game world behind a shared record, or null.
 CHiddenObjectsWorld* GameWorld(SharedInfos* pSharedInfos);
+// An address the shell may open: "http://" or "https://" and something after it.
+bool IsWebAddress(const WCHAR* szAddress);

@@ -26,15 +26,8 @@
 #include "font/KestrinFontCharset.h"
 #include "load/AutoLoad.h"
 #include "menu/MenuDialog.h"
+#include "menu/MoreGames.h"
 #include "render/3DTexture.h"
-
-namespace {
-
-bool IsWebAddress(const WCHAR* szAddress) {
-  return StrNICmpW(szAddress, u"http://", 7) == 0 || StrNICmpW(szAddress, u"https://", 8) == 0;
-}
-
-}  // namespace
 
 bool PopupHasText(const CPopupText* pPopup) {
   return pPopup && (pPopup->m_pPageStart || pPopup->m_pNextPage || (pPopup->m_szPage && pPopup->m_szPage[0]));
@@ -222,18 +215,6 @@ void CHiddenObjectsWorld::SetSoundVolume(float fVolume) {
 
 void CHiddenObjectsWorld::SetMusicVolume(float fVolume, bool bStart) {
   if (m_pAudioEngine && m_pMusicManager) m_pMusicManager->SetVolume(fVolume, bStart);
-}
-
-// The panels come with the panels' own code: until then they cannot be made, and their
-// screens fall back to the main menu.
-HRESULT CHiddenObjectsWorld::CreateMoreGames(int) { return K_FAIL; }
-void CHiddenObjectsWorld::DestroyMoreGames() {}
-HRESULT CHiddenObjectsWorld::CreateMoreBonus(int) { return K_FAIL; }
-
-void CHiddenObjectsWorld::DestroyMoreBonus() {
-  if (CLevel* level = CurrentLevel())
-    if (level->m_bObjectsLoaded) level->UnloadObjects();
-  m_nCurrentLevel = -1;
 }
 
 // ---- The level start ----
@@ -449,9 +430,11 @@ HRESULT CHiddenObjectsWorld::ChangeLanguage(int nLanguage) {
     m_pLabels->UnloadObjects();
     m_pLabels->LoadObjects();
   }
-  if (Data()->m_bDeveloperMode)
+  if (Data()->m_bDeveloperMode) {
     for (CPopupText* popup : {m_pPopupTextWaiting1, m_pPopupTextWaiting2, m_pPopupTextIngame, m_pPopupTextTuto})
       if (popup) popup->ReloadText(nullptr);
+    if (m_pMoreGames) m_pMoreGames->ReloadText();
+  }
   return K_OK;
 }
 

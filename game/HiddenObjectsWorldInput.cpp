@@ -9,6 +9,7 @@
 #include "Hint.h"
 #include "InertiaPosition.h"
 #include "Level.h"
+#include "LevelKinds.h"
 #include "LevelScene.h"
 #include "MusicManager.h"
 #include "PopupText.h"
@@ -409,5 +410,5 @@ void CHiddenObjectsWorld::OnSolve() {
   }
 }
 
-// The scene and the mini-games bring their own solve.
-void CHiddenObjectsWorld::SolveLevel(CLevel*) {}
+// The scene and the mini-games bring their own solve with their level kind.
+void CHiddenObjectsWorld::SolveLevel(CLevel* pLevel) { SolveRegisteredLevel(pLevel); }

@@ -8,6 +8,7 @@
 #include "HiddenObjectsWorld.h"
 #include "Labels.h"
 #include "Level.h"
+#include "LevelKinds.h"
 #include "LevelScene.h"
 #include "Log.h"
 #include "Random.h"
@@ -59,10 +60,11 @@ HRESULT CHiddenObjectsWorld::OnPrepareGame() {
   return K_OK;
 }
 
-// The mini-games bring their own kinds.
+// The scene is the game's own kind; every other kind of level registers its code
+// (RegisterLevelKind).
 CLevel* CHiddenObjectsWorld::NewLevel(DWORD nType, WORD wIndex) {
   if (nType == eTypeLevelScene) return new (std::nothrow) CLevelScene(m_pSharedInfos, wIndex);
-  return nullptr;
+  return NewRegisteredLevel(nType, m_pSharedInfos, wIndex);
 }
 
 CTooltip* CHiddenObjectsWorld::NewTooltip(DWORD nType, WORD wIndex) {

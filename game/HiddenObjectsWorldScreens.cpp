@@ -290,8 +290,6 @@ int CHiddenObjectsWorld::PopupFrame(CPopupText* pPopup) {
   return pPopup->OnFrame(command, 0.0f);
 }
 
-void CHiddenObjectsWorld::UpdatePanel() {}
-
 void CHiddenObjectsWorld::CloseLevelEndMenu() {
   const GameData* data = Data();
   const SaveSlotRecord* record = CurrentRecord();
@@ -669,8 +667,6 @@ void CHiddenObjectsWorld::RenderPanel() {
   }
   SetState(eStateMainMenu, 1);
 }
-
-void CHiddenObjectsWorld::RenderOpenPanel() {}
 
 void CHiddenObjectsWorld::RenderLoadCredits() {
   RenderLoadingScreen();

@@ -98,6 +98,34 @@ void Tables() {
   Seed("texttable_fuzzer", "odd-widths.bin", TextTableWriter::Header(1, 4, 4, 1) + "abcd\x01\x00\x00\x00");
 }
 
+// The more-games panel's input: a 16-bit table length, the table, the more-games params.
+std::string PanelInput(const std::string& table, const std::string& params) {
+  std::string out;
+  out += (char)(table.size() & 0xFF);
+  out += (char)((table.size() >> 8) & 0xFF);
+  return out + table + params;
+}
+
+void PanelTables() {
+  TextTableWriter writer;
+  for (int k = 1; k <= 18; ++k)
+    writer.Add(u"Game " + std::u16string(1, (char16_t)(u'A' + k - 1)) + u"|second line").Add(u"About this game");
+  std::string table;
+  if (!writer.Build(&table)) g_ok = false;
+  std::string params = "[MORE_GAMES]\r\nENABLE_MORE_GAMES = 1\r\n";
+  for (int k = 1; k <= 18; k += 3)
+    params += "MORE_GAMES_" + std::to_string(k) + "_ENABLE = 1\r\nMORE_GAMES_" + std::to_string(k) +
+              "_URL = https://example.org/" + std::to_string(k) + "\r\n";
+  Seed("string_table_fuzzer", "panel.bin", PanelInput(table, params));
+  Seed("string_table_fuzzer", "long-address.bin",
+       PanelInput(table, "[MORE_GAMES]\r\nMORE_GAMES_1_ENABLE = 1\r\nMORE_GAMES_1_URL = https://" +
+                             std::string(600, 'a') + "\r\n"));
+  Seed("string_table_fuzzer", "cut-table.bin", PanelInput(Cut(table, table.size() - 5), params));
+  Seed("string_table_fuzzer", "lying-offsets.bin",
+       PanelInput(TextTableWriter::Header(2, 3, 2, 2) + std::string("a\0b\0\0\0\0\0\x09\0", 10), params));
+  Seed("string_table_fuzzer", "no-params.bin", PanelInput(table, ""));
+}
+
 void Textures() {
   PngFixture png;
   png.width = 4;
@@ -767,6 +795,7 @@ int main(int argc, char** argv) {
   Options();
   Raw();
   Tables();
+  PanelTables();
   Textures();
   Models();
   Sounds();

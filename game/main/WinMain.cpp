@@ -5,10 +5,12 @@
 #include "BuiltinParams.h"
 #include "EntryPoint.h"
 #include "HiddenObjectsWorld.h"
+#include "MiniGames.h"
 
 CManagedWorld* CreateWorld() { return new CHiddenObjectsWorld(); }
 
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR commandLine, int showCommand) {
+  RegisterMiniGames();
   const ProgramEntry entry = {g_abyEngineParams, g_abyEngineParamsSize, g_abyGameParams, g_abyGameParamsSize,
                               CreateWorld, RegisterBuildModules};
   return RunWinMain(entry, hInstance, hPrevInstance, commandLine, showCommand);

@@ -52,14 +52,13 @@ float ReadFloat(CParams* params, const WCHAR* section, const WCHAR* key, float f
   return params ? params->GetFloat(section, key, fDefault) : fDefault;
 }
 
-// The key of the platform the world runs on; Win32's when it names none.
-const WCHAR* PlatformKey(SharedInfos* si) {
-  CManagedWorld* world = dynamic_cast<CManagedWorld*>(si->m_pWorld);
+}  // namespace
+
+const WCHAR* CMenuDialog::PlatformKey(SharedInfos* pSharedInfos) {
+  CManagedWorld* world = pSharedInfos ? dynamic_cast<CManagedWorld*>(pSharedInfos->m_pWorld) : nullptr;
   const int platform = world ? world->m_iPlatform : PLATFORM_WIN32;
   return g_aPlatforms[platform >= 0 && platform < PLATFORM_COUNT ? platform : PLATFORM_WIN32].szKey;
 }
-
-}  // namespace
 
 CMenuDialog::CMenuDialog(SharedInfos* pSharedInfos)
     : CDialog(pSharedInfos),

@@ -139,6 +139,9 @@ class CMenuDialog : public CDialog {
   // A picture's size from its file name: ".WxH" before the extension ("logo.windows.128x128.png"
   // is 128 x 128); {-1, -1} when the name carries none.
   static void GetSizeFromFileName(int anOut[2], const WCHAR* szName);
+  // The key of the platform the world runs on ("WIN32"), Win32's when it names none: the
+  // suffix of the keys of per-platform pictures.
+  static const WCHAR* PlatformKey(SharedInfos* pSharedInfos);
   // The entry page's cap and characters, or null for a page without an entry field.
   static const MenuEntryField* GetEntryField(int nDialogId);
 

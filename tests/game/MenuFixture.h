@@ -13,6 +13,7 @@
 #include "BuiltinParams.h"
 #include "GameDataBuilder.h"
 #include "HiddenObjectsWorld.h"
+#include "Level.h"
 #include "ImageWriters.h"
 #include "MemoryStream.h"
 #include "MenuDialogFileWriter.h"
@@ -28,7 +29,8 @@
 #include "menu/MenuDialog.h"
 #include "net/NetworkEngine.h"
 
-// The world's operations the menu asks for, answered as a test says.
+// The world's operations the menu, the panels and the levels ask for, answered as a test says
+// and recorded.
 class MenuWorld : public CHiddenObjectsWorld {
  public:
   ~MenuWorld() override { m_pNetworkEngine = nullptr; }
@@ -41,8 +43,36 @@ class MenuWorld : public CHiddenObjectsWorld {
     network.reset(new CNetworkEngine(m_pSharedInfos));
     m_pNetworkEngine = network.get();
   }
+  // The addresses the world was asked to open (u"(null)" for the quit's own call), and the
+  // levels started in bonus play. With forwardUrls the world's own OpenUrl runs too.
+  void OpenUrl(const WCHAR* szAddress) override {
+    urls.push_back(szAddress ? szAddress : u"(null)");
+    if (forwardUrls) CHiddenObjectsWorld::OpenUrl(szAddress);
+  }
+  HRESULT OnPlayBonus(int nLevel) override {
+    bonusLevels.push_back(nLevel);
+    return 0;
+  }
+  // The flow requests of the levels, in order: "GoToLevel 2", "GoToParam 1", "FinishGame 0",
+  // "OpenMoreBonus", "SetLevelTextIndex 7 0" (id, clear byte).
+  HRESULT GoToLevel(int nLevel) override {
+    flow.push_back("GoToLevel " + std::to_string(nLevel));
+    return 0;
+  }
+  void GoToParam(int nParam) override { flow.push_back("GoToParam " + std::to_string(nParam)); }
+  void FinishGame(int bAborted) override { flow.push_back("FinishGame " + std::to_string(bAborted)); }
+  void OpenMoreBonus() override { flow.push_back("OpenMoreBonus"); }
+  void SetLevelTextIndex(const LevelText& text) override {
+    flow.push_back("SetLevelTextIndex " + std::to_string(text.m_nTextId) + " " + std::to_string(text.m_bRepeat));
+  }
+  std::vector<std::string> flow;
+  using CHiddenObjectsWorld::RenderOpenPanel;
+  using CHiddenObjectsWorld::UpdatePanel;
   bool scoresToUpload = false;
   int scoreQuestions = 0;
+  std::vector<std::u16string> urls;
+  bool forwardUrls = false;
+  std::vector<int> bonusLevels;
   std::unique_ptr<CNetworkEngine> network;
 };
 

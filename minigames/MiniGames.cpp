@@ -1,0 +1,6 @@
+#include "MiniGames.h"
+
+void RegisterMiniGames() {
+  // Each game adds its line as it joins, for example
+  // RegisterMiniGame<CLevelMatch3>(eTypeLevelMatch3);
+}
