@@ -23,6 +23,7 @@
 #include "Toolbar.h"
 #include "Tooltip.h"
 #include "TouchScreen.h"
+#include "WebScoring.h"
 #include "menu/MenuDialog.h"
 #include "menu/MoreBonus.h"
 #include "menu/MoreGames.h"
@@ -197,6 +198,7 @@ void CHiddenObjectsWorld::ReleaseElements() {
   ReleaseElement(m_pFlashlight);
   ReleaseElement(m_pBubbleText);
   ReleaseElement(m_pTouchScreen);
+  ReleaseElement(m_pWebScoring);
   ReleaseElement(m_pInertiaMain);
   ReleaseElement(m_pInertiaCredits);
   m_pMenuCurrent = nullptr;
@@ -257,8 +259,7 @@ void CHiddenObjectsWorld::ReleaseTextScreens() {
 
 HRESULT CHiddenObjectsWorld::OnEvent(int) { return K_OK; }
 
-// Scores are sent by the web-score object, which comes with the score service.
-bool CHiddenObjectsWorld::HasScoresToUpload() { return false; }
+bool CHiddenObjectsWorld::HasScoresToUpload() { return m_pWebScoring && m_pWebScoring->HasUnsentScores(); }
 
 CLevel* CHiddenObjectsWorld::GetLevel(DWORD nIndex) const {
   return m_ppLevels && nIndex < m_nLevelCount ? m_ppLevels[nIndex] : nullptr;

@@ -19,6 +19,7 @@ class CKestrinFont;
 class CStream;
 class IPopupDialog;
 struct ConstructFile;
+struct ProfileWorldFields;
 struct GameData;
 struct SaveSlotRecord;
 struct TimeAttackChain;
@@ -164,12 +165,42 @@ class CHiddenObjectsWorld : public CManagedWorld {
   void RenderLegalLines();
 
   // ---- Profiles ----
-  // The profile operations of the player's save slots.
+  // A profile body into the record and, when full (and the record is in use, or forced), into
+  // the world. On any failure the record and the world stay as they were.
+  HRESULT LoadProfile(CStream* pStream, SaveSlotRecord* pRecord, bool bFull, bool bForce);
+  HRESULT SaveProfileData(CStream* pStream, SaveSlotRecord* pRecord);
   virtual HRESULT LoadProfileFile(DWORD nMode, int nSlot, bool bFull);
+  // The file replaced whole, or left as it was and 0x80000001.
   virtual HRESULT SaveProfileFile(DWORD nMode, int nSlot);
+  // 0 at once in bonus play.
   virtual HRESULT SaveProfile(int nSlot, DWORD nMode);
+  // A new game: the virgin profile into the world, its play and level times into the slot.
   virtual HRESULT OnLoadVirginProfile(DWORD nMode, int nSlot);
+  // Empties the slot's file and clears its record (and its name, when asked).
+  virtual HRESULT ResetProfile(DWORD nMode, int nSlot, bool bClearName);
+  // One frame of play into the record and into the current level's time.
   virtual void AddPlayTime(DWORD nMode, int nSlot);
+
+  // ---- The world's own share of a profile (its levels, tooltips and head-up display) ----
+  virtual DWORD GetLevelCount() const;
+  virtual DWORD GetTooltipCount() const;
+  // The params of that level; 0 for an index that names none.
+  virtual DWORD GetLevelParamCount(DWORD nLevel) const;
+  virtual CMenuDialog* GetMenuDialog() const;
+  // The values a profile keeps between the level times and the state blocks.
+  virtual void GetProfileFields(ProfileWorldFields* pOut);
+  // The values into the world; the second waiting popup shows its string when it has one, else
+  // the in-game popup shows its own.
+  virtual void SetProfileFields(const ProfileWorldFields& fields);
+  // The four popups cleared, and no level text.
+  virtual void ClearProfilePopups();
+  // The hint, the toolbar, the timer, then every persistent tooltip's and level's state.
+  virtual HRESULT SaveProfileStates(CStream* pStream);
+  virtual HRESULT LoadProfileStates(CStream* pStream);
+  // With a current level: its progress, then every tooltip's (whose results do not count);
+  // loading restarts a scene's ambient sounds.
+  virtual HRESULT SaveProfileProgress(CStream* pStream);
+  virtual HRESULT LoadProfileProgress(CStream* pStream);
 
   // Only the open and close actions call these; an index that names no tooltip does nothing.
   void OpenTooltip(DWORD nIndex);
@@ -447,6 +478,13 @@ class CHiddenObjectsWorld : public CManagedWorld {
   HRESULT ReleasePopupTexts();
 
   GameData* Data() const;
+
+  // The profile body's parts.
+  HRESULT CheckProfileCounts(CStream* pStream);
+  // 0 when the indexes name levels and params of this world; strings below -1 become none.
+  HRESULT CheckProfileFields(ProfileWorldFields* pFields);
+  HRESULT SaveProfileWorld(CStream* pStream);
+  HRESULT LoadProfileWorld(CStream* pStream);
 };
 
 // The credits text's buffer, in wide characters.

@@ -25,6 +25,7 @@
 #include "PopupText.h"
 #include "PrintTextCallback.h"
 #include "ResultCodes.h"
+#include "WebScoring.h"
 #include "ScreenLayeredMenu.h"
 #include "SoundsManager.h"
 #include "Stars.h"
@@ -222,6 +223,9 @@ HRESULT CHiddenObjectsWorld::LoadWebScoringAndSettings() {
   }
   m_fAutoCenterSpeed = play.fAutoCenterSpeed;
   m_fAbuseTimer = play.fAbuseTimer;
+  // Without a network module, or with a client refused, the game does not start.
+  m_pWebScoring = new (std::nothrow) CWebScoring(si);
+  if (!m_pWebScoring || m_pWebScoring->Load() < 0) return FailStep(u"CWebScoring");
   return K_OK;
 }
 

@@ -346,19 +346,30 @@ void CDialog::WrapText(const WCHAR* szSource, WCHAR* szTarget, DWORD nCapacity, 
 void CDialog::ShowEntryText() {
   if (!m_pEntryNode) return;
   WCHAR shown[2 * DIALOG_ENTRY_SIZE + 2];
+  CManagedWorld* world = ManagedWorld();
+  WCHAR masked[DIALOG_ENTRY_SIZE];
+  const WCHAR* entry = m_szEntry;
+  if (IsEntryMasked()) {
+    const WCHAR mask = world && world->m_pStringsManager ? world->m_pStringsManager->m_awSymbols[u'*'] : u'*';
+    const size_t length = StrLenW(m_szEntry);
+    for (size_t i = 0; i < length; ++i) masked[i] = mask;
+    masked[length] = 0;
+    entry = masked;
+  }
   // Wrapped into the text shown only: the entry itself keeps what was typed, line feeds never
   // reach the name or account it commits.
   if (const WORD width = m_pEntryNode->GetTag())
-    WrapText(m_szEntry, shown, 2 * DIALOG_ENTRY_SIZE, width);
+    WrapText(entry, shown, 2 * DIALOG_ENTRY_SIZE, width);
   else
-    StrCopyW(shown, 2 * DIALOG_ENTRY_SIZE, m_szEntry);
-  CManagedWorld* world = ManagedWorld();
+    StrCopyW(shown, 2 * DIALOG_ENTRY_SIZE, entry);
   const WCHAR caret = world && world->m_pStringsManager ? world->m_pStringsManager->m_awSymbols[u'_'] : u'_';
   const size_t length = StrLenW(shown);
   shown[length] = caret;
   shown[length + 1] = 0;
   m_pEntryNode->SetText(shown);
 }
+
+bool CDialog::IsEntryMasked() const { return false; }
 
 HRESULT CDialog::OnEntryChar(int nMaxLength, const WCHAR* szCharset) {
   const WCHAR typed = m_pSharedInfos->m_wLastChar;

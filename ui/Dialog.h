@@ -194,9 +194,11 @@ class CDialog : public CScreenElement {
   CManagedWorld* ManagedWorld() const;
   // The record of a navigation button id, or null.
   NavButton* NavButtonOf(int nNavId);
-  // The text an entry node shows: the entry, wrapped when the node carries a wrap width, and
-  // the caret.
+  // The text an entry node shows: the entry (one mask character a unit when the page hides
+  // it), wrapped when the node carries a wrap width, and the caret.
   void ShowEntryText();
+  // Whether the page's entry is shown masked, as a password is; false here.
+  virtual bool IsEntryMasked() const;
   // The text in place for a character-set font.
   void TranslateForFont(WCHAR* szText) const;
   bool UsesCharsetFont() const;

@@ -22,6 +22,7 @@
 #include "ModelWriters.h"
 #include "OptionsFileWriter.h"
 #include "PackerWriter.h"
+#include "ProfileFileWriter.h"
 #include "RawWriter.h"
 #include "SceneFileWriter.h"
 #include "ScreenDefinitionWriter.h"
@@ -617,6 +618,38 @@ void LayeredMenus() {
   Seed("layered_menu_fuzzer", "one-layer-more.bin", "\x03" + LayeredMenuBody(counted));
 }
 
+// Byte 0 the request, byte 1 the finished games, then the replies the score service gives.
+void ScoreReplies() {
+  const std::string replies[] = {"1", "2", "-1", "-2", "-3", "1\n", "", "<html>"};
+  int n = 0;
+  for (char request : {'\1', '\2'})
+    for (char games : {'\x01', '\x29'})
+      for (const std::string& reply : replies)
+        Seed("score_reply_fuzzer", "reply-" + std::to_string(n++) + ".bin", std::string{request, games} + reply);
+}
+
+// Byte 0 the read (bit 0 full, bit 1 forced), then a profile body.
+void Profiles() {
+  const ProfileFileSpec spec;
+  const std::string good = ProfileBody(spec);
+  Seed("profile_fuzzer", "full.bin", "\x01" + good);
+  Seed("profile_fuzzer", "record-only.bin", "\x00" + good);
+  ProfileFileSpec none = spec;
+  none.fields.nCurrentLevel = -1;
+  Seed("profile_fuzzer", "no-level.bin", "\x03" + ProfileBody(none));
+  ProfileFileSpec unused = spec;
+  unused.record.m_bInUse = 0;
+  Seed("profile_fuzzer", "not-in-use.bin", "\x01" + ProfileBody(unused));
+  ProfileFileSpec lying = spec;
+  lying.counts.nLevelCount = 0x7FFFFFFF;
+  Seed("profile_fuzzer", "huge-level-count.bin", "\x01" + ProfileBody(lying));
+  ProfileFileSpec outside = spec;
+  outside.fields.nSelectedParam = 9;
+  Seed("profile_fuzzer", "param-outside.bin", "\x01" + ProfileBody(outside));
+  Seed("profile_fuzzer", "cut-in-record.bin", "\x01" + Cut(good, 40));
+  Seed("profile_fuzzer", "cut-in-blocks.bin", "\x01" + Cut(good, good.size() - 4));
+}
+
 // The first byte chooses: 0 (mod 3) a level file after its header, 1 the sample level's state
 // stream, 2 its progress stream.
 void Levels() {
@@ -807,6 +840,8 @@ int main(int argc, char** argv) {
   PopupTexts();
   MenuDialog();
   LayeredMenus();
+  ScoreReplies();
+  Profiles();
   Levels();
   HeadUpDisplay();
   Scenes();

@@ -75,6 +75,7 @@ CMenuDialog::CMenuDialog(SharedInfos* pSharedInfos)
       m_fPlatformHalfWidth(0.0f),
       m_fPlatformHalfHeight(0.0f),
       m_apBarButtons(),
+      m_afSliderSoundValue{-1.0f, -1.0f, -1.0f},
       m_aBuilt(),
       m_nBuilt(0) {}
 
@@ -246,10 +247,3 @@ HRESULT CMenuDialog::Unload() {
   return CDialog::Unload();
 }
 
-// What the clicks do, the entry commits and the play-time text are the menu's behaviour once
-// a page is on screen; they are filled in with it.
-void CMenuDialog::OnClose() {}
-void CMenuDialog::OnValidate() {}
-void CMenuDialog::OnNext() {}
-void CMenuDialog::OnPrev() {}
-void CMenuDialog::FormatPlayTime(SaveSlotRecord*) {}

@@ -106,9 +106,26 @@ class CMenuDialog : public CDialog {
   float GetSliderValue(const MenuItem* pItem) override;
   void SetIconFrame(int nIconBit, const MenuItem* pItem, C3DContainerObject* pNode) override;
   void SetNavIconFrame(int nNavId, C3DContainerObject* pNode) override;
+  // The password page shows a mask character for each one typed.
+  bool IsEntryMasked() const override;
 
-  // Writes the record's play time into its text buffer.
+  // The page, then what the frame's held sliders, completed click, typed character and web
+  // step do.
+  void Render() override;
+
+  // Writes the record's play time into its text buffer: "(hh:mm:ss)".
   virtual void FormatPlayTime(SaveSlotRecord* pRecord);
+
+  // The entry commits.
+  void SetProfileName(const WCHAR* szText);
+  void SetLogin(const WCHAR* szText);
+  void SetPassword(const WCHAR* szText);
+  void SetEmail(const WCHAR* szText);
+  // Every finished game not sent yet, one request a frame from the next one on.
+  void StartScoreUpload();
+  // What a click of that id does this frame; false for an id that does nothing (and plays no
+  // sound).
+  bool OnClickedId(DWORD nId);
 
   // The button bar.
   void HideButtonBar();
@@ -156,6 +173,8 @@ class CMenuDialog : public CDialog {
   float m_fExtendedHalfWidth, m_fExtendedHalfHeight;
   float m_fPlatformHalfWidth, m_fPlatformHalfHeight;
   C3DContainerObject* m_apBarButtons[BAR_BUTTON_COUNT];
+  // Each slider's value at its last click sound; -1 before the first.
+  float m_afSliderSoundValue[3];
 
  private:
   void ReadConfiguration();
@@ -166,6 +185,22 @@ class CMenuDialog : public CDialog {
   HRESULT BuildButtonBar();
   C3DContainerObject* AddBarButton(int nId, int nTexture, int nGroup, float x, float y, float hw, float hh);
   void ReleaseTextureSlot(int nSlot);
+
+  // The per-frame steps of Render; each true when it asks for the click sound.
+  void RunSliders();
+  bool RunClick();
+  bool RunTextEntry();
+  void RunWebStep();
+  void CommitEntry();
+  // The answers of the yes, no and now buttons by page.
+  void OnYes();
+  void OnNo();
+  void OnNow();
+  void OnLanguage(int nLanguage);
+  void OnSlot(DWORD nId);
+  void ToggleFullscreen();
+  // The web-score object reset to idle, when a network module exists.
+  void ResetWebScoring();
 
   // The row of the item table, with its patches for the page.
   MenuItem* AddRow(int nItemId);

@@ -8,6 +8,7 @@
 #include "BrightnessManager.h"
 #include "MusicManager.h"
 #include "ResultCodes.h"
+#include "SaveSlots.h"
 #include "SharedInfos.h"
 #include "SoundsManager.h"
 #include "StringsManager.h"
@@ -506,4 +507,31 @@ void CMenuDialog::SetNavIconFrame(int nNavId, C3DContainerObject* pNode) {
   pNode->SetObject(m_pItemQuads);
   pNode->SetTexture(m_apTextures[eMenuTextureNav]);
   pNode->SetGroup(nNavId == NAV_PREV ? 3 : nNavId == NAV_CLOSE ? 1 : 2);
+}
+
+void CMenuDialog::FormatPlayTime(SaveSlotRecord* pRecord) {
+  if (!pRecord) return;
+  const bool inUse = pRecord->m_bInUse != 0;
+  const float ticks = inUse ? pRecord->m_fPlayTicks : pRecord->m_fBestTicks;
+  int minutes = inUse ? pRecord->m_byPlayMinutes : pRecord->m_byBestMinutes;
+  int hours = inUse ? pRecord->m_byPlayHours : pRecord->m_byBestHours;
+  int seconds = 0;
+  // A time not counted yet shows as zero.
+  if (ticks == NO_TIME_TICKS || minutes == NO_TIME_UNITS || hours == NO_TIME_UNITS) {
+    minutes = hours = 0;
+  } else {
+    seconds = (int)WholeSecondsOfTicks(ticks);
+  }
+  // The game in progress counts its running second.
+  if (inUse) ++seconds;
+  if (seconds >= 60) {
+    seconds -= 60;
+    ++minutes;
+  }
+  if (minutes >= 60) {
+    minutes -= 60;
+    ++hours;
+  }
+  FormatW(pRecord->m_szPlayTimeText, 32, u"(%02d:%02d:%02d)", hours, minutes, seconds);
+  TranslateForFont(pRecord->m_szPlayTimeText);
 }

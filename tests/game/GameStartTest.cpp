@@ -135,7 +135,14 @@ class GameStartTest : public ::testing::Test {
     host::test::Reset();
   }
 
+  // The renderers a test chooses, and the network module the score service needs.
   int Run(HRESULT (*registerRenderer)(CWorld*) = RegisterRendererDX81) {
+    static HRESULT (*s_registerRenderer)(CWorld*) = nullptr;
+    s_registerRenderer = registerRenderer;
+    HRESULT (*registerModules)(CWorld*) = [](CWorld* pWorld) {
+      const HRESULT renderer = s_registerRenderer(pWorld);
+      return renderer < 0 ? renderer : RegisterNetworkOS(pWorld);
+    };
     std::string error;
     EXPECT_TRUE(WriteGameDataFolder(m_data, m_folder.Dir().Path() + "/Data_full_Win32", &error)) << error;
     // Every reading of the clock is a thirtieth of a second later: frames run at the game's
@@ -146,7 +153,7 @@ class GameStartTest : public ::testing::Test {
     host::test::ForceKeyState(VK_SHIFT, true);
     ProgramEntry entry = {reinterpret_cast<const BYTE*>(m_engineText.data()), (DWORD)m_engineText.size(),
                           reinterpret_cast<const BYTE*>(m_gameText.data()),   (DWORD)m_gameText.size(),
-                          CreateScriptedWorld,                                 registerRenderer};
+                          CreateScriptedWorld,                                 registerModules};
     return RunWinMain(entry, GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(u""), SW_SHOW);
   }
   // The log of the run, failures included.

@@ -197,8 +197,9 @@ TEST_F(MenuTextsTest, ItemsReadTheirStringsAndTheSlotsAndAccountTheirRecords) {
   LoadMenu(file);
   Data()
       .CurrentSlot(1)
-      .PlayTimeText(1, 0, u"(01:02:03)")
-      .PlayTimeText(1, 1, u"(00:00:09)")
+      .BestTime(1, 0, 90.0f, 2, 1)
+      .Slot(1, 1, SlotState::InUse)
+      .PlayTime(1, 1, 240.0f, 0, 0)
       .ProfileName(0, u"Ann")
       .Account(u"ann", u"ann@b.c");
   HRESULT hr = 0;

@@ -149,7 +149,8 @@ TEST(SaveSlotRecord, TheStampIsTheLocalTimeAndUnlocksTheBonus) {
   const time_t stamped = LocalCalendarSeconds(r.m_wFinishYear, r.m_byFinishMonth, r.m_byFinishDay, r.m_byFinishHour,
                                               r.m_byFinishMinute, r.m_byFinishSecond);
   EXPECT_GE(stamped, before - 1);
-  EXPECT_LE(stamped, after);
+  // time() reads the coarse clock, which may lag the precise one past a second's edge.
+  EXPECT_LE(stamped, after + 1);
   EXPECT_EQ(r.m_bBonusUnlocked, 1);
 }
 

@@ -19,7 +19,8 @@
 #include "TempDir.h"
 #include "WideStrings.h"
 
-class UserFolderFixture : public testing::Test {
+template <class World>
+class UserFolderFixtureFor : public testing::Test {
  protected:
   void SetUp() override {
     host::test::Reset();
@@ -49,6 +50,8 @@ class UserFolderFixture : public testing::Test {
 
   TempDir user;
   ScopedEnvironment env;
-  CHiddenObjectsWorld world;
+  World world;
   GameData* data = nullptr;
 };
+
+using UserFolderFixture = UserFolderFixtureFor<CHiddenObjectsWorld>;

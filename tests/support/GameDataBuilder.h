@@ -35,8 +35,18 @@ class GameDataBuilder {
     StrCopyW(m_pData->m_szProfileName[slot], PROFILE_NAME_LENGTH, name.c_str());
     return *this;
   }
-  GameDataBuilder& PlayTimeText(int slot, int mode, const std::u16string& text) {
-    StrCopyW(m_pData->m_saveSlots[mode][slot].m_szPlayTimeText, 32, text.c_str());
+  GameDataBuilder& PlayTime(int slot, int mode, float ticks, BYTE minutes, BYTE hours) {
+    SaveSlotRecord& r = m_pData->m_saveSlots[mode][slot];
+    r.m_fPlayTicks = ticks;
+    r.m_byPlayMinutes = minutes;
+    r.m_byPlayHours = hours;
+    return *this;
+  }
+  GameDataBuilder& BestTime(int slot, int mode, float ticks, BYTE minutes, BYTE hours) {
+    SaveSlotRecord& r = m_pData->m_saveSlots[mode][slot];
+    r.m_fBestTicks = ticks;
+    r.m_byBestMinutes = minutes;
+    r.m_byBestHours = hours;
     return *this;
   }
   GameDataBuilder& Account(const std::u16string& login, const std::u16string& email, bool registered = true) {

@@ -110,6 +110,25 @@ ScreenDefinitionSpec Definition(int subObjects) {
   return d;
 }
 
+// The new game of this data: its one level (two sub-objects, one param), the menus', labels'
+// and timer's sub-objects counted; no level under way, level 0 and its first param chosen.
+std::string VirginProfile() {
+  RawWriter w("Tarn", 259);
+  w.U16(79).U32(1).U32(0).U32(6).U32(1);
+  w.U8(0).U8(0).U8(0).F32(0.0f).U8(0).U8(0).F32(0.0f).U8(0).U8(0);
+  w.U8(0).U8(0).U8(0).U16(0).U8(0).U8(0).U8(0).Bytes(std::string(8, '\0'));
+  w.F32(0.0f).U8(0).U8(0);
+  w.I32(-1).I32(0).I32(0).F32(0.0f).U8(0).F32(-1.0f).F32(0.0f).F32(0.0f).I32(-1).I32(-1).I32(-1);
+  w.Bytes(HintProfileBytes(1, 0.0f, 0xFFFF));
+  w.Bytes(ToolbarProfileBytes(ToolbarProfileSpec()));
+  w.Bytes(TimerStateBytes({{1, 1.0f}}, 0.0f, 0, 0.0f));
+  LevelStateSpec level;
+  level.screen = {{1, 1.0f}, {1, 1.0f}};
+  level.params.resize(1);
+  w.Bytes(LevelStateBytes(level));
+  return w.Data();
+}
+
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 bool AddFont(GameDataFolder* f, SymbolTable* symbols) {
@@ -206,6 +225,7 @@ void AddRawFiles(GameDataFolder* f) {
   RawWriter tutorial;
   for (int i = 0; i < 50; ++i) tutorial.U32((uint32_t)(100 + i));
   f->entries[raw + "_menu_tuto.raw"] = tutorial.Data();
+  f->entries[raw + "_profile.full.raw"] = VirginProfile();
 }
 
 }  // namespace

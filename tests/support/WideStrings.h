@@ -14,3 +14,10 @@ inline std::u16string WideFromUtf8(const std::string& utf8) {
   wide.resize(Utf8ToWide(utf8.c_str(), &wide[0], wide.size()));
   return wide;
 }
+
+// The UTF-8 form of a wide text, for readable comparisons.
+inline std::string BytesFromWide(const std::u16string& wide) {
+  std::string utf8(wide.size() * 3 + 1, '\0');
+  utf8.resize(WideToUtf8(wide.c_str(), &utf8[0], utf8.size()));
+  return utf8;
+}
