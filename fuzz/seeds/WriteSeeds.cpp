@@ -14,6 +14,7 @@
 #include "FuzzSupport.h"
 #include "GlyphFixtures.h"
 #include "ImageWriters.h"
+#include "JigsawFileWriter.h"
 #include "HudFileWriter.h"
 #include "LabelsFileWriter.h"
 #include "LayeredMenuFileWriter.h"
@@ -779,6 +780,51 @@ void Tooltips() {
   Seed("tooltip_fuzzer", "items-state.bin", "\x03" + TooltipStateBytes(held));
   held.queueCount = 0x40000001;
   Seed("tooltip_fuzzer", "items-state-long-queue.bin", "\x03" + TooltipStateBytes(held));
+// The first byte chooses: 0 (mod 3) a jigsaw level file after its header, 1 the tails after the
+// head of a level of two params, 2 the progress of the sample level.
+void Jigsaw() {
+  const std::vector<JigsawTailSpec> tails = JigsawSampleTails();
+  const std::string body = JigsawLevelBody(tails);
+  Seed("jigsaw_fuzzer", "file.bin", std::string(1, '\0') + body);
+  Seed("jigsaw_fuzzer", "file-cut.bin", std::string(1, '\0') + Cut(body, body.size() - 300));
+  std::vector<JigsawTailSpec> odd = tails;
+  odd[0].rows = 0;
+  Seed("jigsaw_fuzzer", "file-no-rows.bin", std::string(1, '\0') + JigsawLevelBody(odd));
+  odd = tails;
+  odd[0].front = std::string(260, 'f');
+  odd[0].back = std::string(260, 'b');
+  odd[1].columns = odd[1].rows = 255;
+  Seed("jigsaw_fuzzer", "file-long-names-big-board.bin", std::string(1, '\0') + JigsawLevelBody(odd));
+  const std::string groups = JigsawTailBytes(2, 1, tails);
+  Seed("jigsaw_fuzzer", "tails.bin", "\x01" + groups);
+  odd = tails;
+  odd[0].flags = 0x08;
+  odd[1].flags = 0x01;
+  odd[1].hole = 3;
+  odd[1].scrambleMoves = 0;
+  Seed("jigsaw_fuzzer", "tails-unplayable.bin", "\x01" + JigsawTailBytes(-1, 7, odd));
+
+  LevelProgressSpec level;
+  level.snapshot = {0x1, 0x1, 0x1};
+  std::vector<JigsawPieceSpec> pieces = JigsawPiecesAtHome(6);
+  std::swap(pieces[0], pieces[4]);
+  pieces[1].turns = 2;
+  pieces[2].flipped = 1;
+  pieces[3].marks = 0x0F;
+  const std::string bar = std::string("\x01\x00\x00\x01\x01\x00\x00\x01\x01\x00\x00\x01\x00\x01", 14);
+  RawWriter charges = RawWriter::Headless();
+  charges.F32(120.0f).F32(0.0f);
+  const std::string progress = LevelProgressBytes(level);
+  Seed("jigsaw_fuzzer", "progress.bin",
+       "\x02" + progress + JigsawBoardProgressBytes(pieces, 0, 3) + bar + charges.Data());
+  std::vector<JigsawPieceSpec> twice = pieces;
+  twice[5].piece = 0;
+  Seed("jigsaw_fuzzer", "progress-piece-twice.bin",
+       "\x02" + progress + JigsawBoardProgressBytes(twice, 1, 0xFFFF) + bar + charges.Data());
+  std::vector<JigsawPieceSpec> turned = pieces;
+  turned[1].turns = 4;
+  Seed("jigsaw_fuzzer", "progress-four-turns.bin",
+       "\x02" + progress + JigsawBoardProgressBytes(turned, 1, 6) + bar + charges.Data());
 }
 
 // The first byte chooses: 0 (mod 4) the hint's profile block, 1 the toolbar's, 2 the hint's
@@ -843,6 +889,7 @@ int main(int argc, char** argv) {
   ScoreReplies();
   Profiles();
   Levels();
+  Jigsaw();
   HeadUpDisplay();
   Scenes();
   Tooltips();

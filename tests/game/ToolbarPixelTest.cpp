@@ -26,22 +26,6 @@ constexpr DWORD kMenubar = 0xE02020, kEdge = 0x2020E0, kBar = 0x0AC81E;
 constexpr DWORD kIngame[4] = {0x808000, 0x008080, 0xF0F0F0, 0x800080};
 constexpr DWORD kModes[4] = {0x404040, 0x404040, 0x404040, 0xF09000};
 
-// An 8 x 8 picture of four quarters (all of one colour for a solid one); alpha 0 when clear.
-std::string QuarterPng(const DWORD quarters[4], bool clear = false) {
-  PngFixture png;
-  png.width = png.height = 8;
-  png.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) {
-      const DWORD rgb = quarters[(y >= 4 ? 2 : 0) + (x >= 4 ? 1 : 0)];
-      png.rows.push_back((uint8_t)(rgb >> 16));
-      png.rows.push_back((uint8_t)(rgb >> 8));
-      png.rows.push_back((uint8_t)rgb);
-      png.rows.push_back(clear ? 0 : 0xFF);
-    }
-  return WritePngBytes(png);
-}
-
 std::string SolidPng(DWORD rgb, bool clear = false) {
   const DWORD quarters[4] = {rgb, rgb, rgb, rgb};
   return QuarterPng(quarters, clear);

@@ -54,13 +54,13 @@ class DataProtection : public testing::Test {
 };
 
 TEST_F(DataProtection, RoundTripsWithAFreshNonceAndNoClearText) {
-  const std::string secret = "p\0a\0s\0s\0w\0o\0r\0d\0";
+  const std::string secret("p\0a\0s\0s\0w\0o\0r\0d\0", 16);
   Blob first, second, back;
   ASSERT_TRUE(Protect(secret, &first));
   ASSERT_TRUE(Protect(secret, &second));
   EXPECT_NE(first.Bytes(), second.Bytes());
   EXPECT_EQ(first.Bytes().find(secret), std::string::npos);
-  EXPECT_EQ(first.Bytes().find("p\0a\0s\0s"), std::string::npos);
+  EXPECT_EQ(first.Bytes().find(std::string("p\0a\0s\0s", 7)), std::string::npos);
   ASSERT_TRUE(Unprotect(second.Bytes(), &back));
   EXPECT_EQ(back.Bytes(), secret);
 

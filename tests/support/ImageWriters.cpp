@@ -124,6 +124,21 @@ std::string WritePngBytes(const PngFixture& fixture) {
   return out;
 }
 
+std::string QuarterPng(const uint32_t quarters[4], bool clear) {
+  PngFixture png;
+  png.width = png.height = 8;
+  png.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t rgb = quarters[(y >= 4 ? 2 : 0) + (x >= 4 ? 1 : 0)];
+      png.rows.push_back((uint8_t)(rgb >> 16));
+      png.rows.push_back((uint8_t)(rgb >> 8));
+      png.rows.push_back((uint8_t)rgb);
+      png.rows.push_back(clear ? 0 : 0xFF);
+    }
+  return WritePngBytes(png);
+}
+
 std::string WriteLyingPngBytes(uint32_t width, uint32_t height) {
   PngFixture f;
   f.width = 1;

@@ -26,6 +26,10 @@ struct PngFixture {
 // The encoded PNG; empty when libpng refused the fixture.
 std::string WritePngBytes(const PngFixture& fixture);
 
+// An 8 x 8 RGBA picture of four 4 x 4 quarters (0xRRGGBB: top-left, top-right, bottom-left,
+// bottom-right), opaque or, with clear, of alpha 0.
+std::string QuarterPng(const uint32_t quarters[4], bool clear = false);
+
 // A PNG whose header says width x height though its image data is that of a 1 x 1 grey
 // picture: for decoders that must not trust the header. The IHDR CRC is correct.
 std::string WriteLyingPngBytes(uint32_t width, uint32_t height);
