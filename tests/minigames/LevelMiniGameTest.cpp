@@ -395,7 +395,7 @@ TEST(LevelKinds, TheWorldMakesAndSolvesARegisteredGameByItsCode) {
   level->m_nType = eTypeLevelShoot;
   EXPECT_TRUE(SolveRegisteredLevel(level));
   EXPECT_EQ(game->won, 1);
-  level->m_nType = eTypeLevelMatch3;
+  level->m_nType = eTypeLevelSliding;
   EXPECT_FALSE(SolveRegisteredLevel(level));
   EXPECT_FALSE(SolveRegisteredLevel(nullptr));
   delete level;
