@@ -385,6 +385,7 @@ TEST(LevelKinds, TheWorldMakesAndSolvesARegisteredGameByItsCode) {
   SharedInfos si = {};
   // Other tests of this program register the real games.
   RegisterLevelKind(eTypeLevelShoot, nullptr, nullptr);
+  RegisterLevelKind(eTypeLevelMatch3, nullptr, nullptr);
   EXPECT_EQ(NewRegisteredLevel(eTypeLevelShoot, &si, 2), nullptr);
   ASSERT_TRUE(RegisterMiniGame<CTestMiniGame>(eTypeLevelShoot));
   CLevel* level = NewRegisteredLevel(eTypeLevelShoot, &si, 2);
