@@ -784,6 +784,8 @@ void Tooltips() {
   Seed("tooltip_fuzzer", "items-state.bin", "\x03" + TooltipStateBytes(held));
   held.queueCount = 0x40000001;
   Seed("tooltip_fuzzer", "items-state-long-queue.bin", "\x03" + TooltipStateBytes(held));
+}
+
 // The first byte chooses: 0 (mod 3) a jigsaw level file after its header, 1 the tails after the
 // head of a level of two params, 2 the progress of the sample level.
 void Jigsaw() {
