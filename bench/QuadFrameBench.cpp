@@ -1,6 +1,6 @@
 // One frame of 1,000 textured screen quads, each its own mesh with the game's render flags
 // and one shared texture, through the Direct3D 8.1 renderer, against a plain OpenGL loop that
-// draws the same quads from client arrays in the same context. Both frames end with the
+// draws the same quads from client arrays in its own context on the same window. Both frames end with the
 // swap and a finish, so both pay for their pixels; the ratio (renderer / plain GL) should
 // stay at or under 2.
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 
 #include <host_test.h>
 
+#include "PlainGlContext.h"
 #include "RendererHarness.h"
 #include "SharedInfos.h"
 #include "mesh/3DObject.h"
@@ -75,8 +76,6 @@ std::vector<BYTE> TexturePixels() {
 
 const GLushort kCorners[6] = {0, 1, 2, 2, 1, 3};
 
-typedef void(APIENTRY* UseProgramProc)(GLuint);
-
 class Frames {
  public:
   Frames() {
@@ -100,11 +99,11 @@ class Frames {
       if (o->SetGroupTexture(texture_, 0, 0) < 0) abort();
       objects_.push_back(o);
     }
-    // The reference's own texture of the same texels, in the same context.
+    // The reference's own texture of the same texels, in its own context.
     engine->BeginFrame();
     engine->EndFrame();
-    useProgram_ = reinterpret_cast<UseProgramProc>(SDL_GL_GetProcAddress("glUseProgram"));
-    if (!useProgram_) abort();
+    if (!plain_.Open()) abort();
+    plain_.MakeCurrent();
     glGenTextures(1, &glTexture_);
     glBindTexture(GL_TEXTURE_2D, glTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTexture, kTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -112,7 +111,9 @@ class Frames {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   }
   ~Frames() {
+    plain_.MakeCurrent();
     glDeleteTextures(1, &glTexture_);
+    plain_.Close();
     for (C3DObject* o : objects_) rw_.engine->ReleaseObject(o);
     rw_.engine->ReleaseTexture(texture_);
     CloseRenderer(rw_);
@@ -129,7 +130,7 @@ class Frames {
   // What a program drawing these quads straight on GL does: fixed-function texturing and
   // blending and alpha test set once, then one client-array draw per quad.
   void PlainFrame() {
-    useProgram_(0);
+    plain_.MakeCurrent();
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
@@ -162,7 +163,7 @@ class Frames {
     }
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_ALPHA_TEST);
-    SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
+    SDL_GL_SwapWindow(plain_.Window());
     glFinish();
   }
 
@@ -171,7 +172,7 @@ class Frames {
   std::vector<QuadVertex> vertices_;
   C3DTexture* texture_ = nullptr;
   std::vector<C3DObject*> objects_;
-  UseProgramProc useProgram_ = nullptr;
+  PlainGlContext plain_;
   GLuint glTexture_ = 0;
 };
 

@@ -1,7 +1,8 @@
 // One 1024 x 768 frame of N alpha-blended 64 x 64 sprites with nearest filtering, drawn three
 // ways in the same run, alternately: through the Direct3D 8.1 renderer (one screen mesh per
 // sprite with the game's render flags, BeginFrame, Render for each, EndFrame), through a plain
-// GL loop that draws each sprite from client arrays in the same context, and through
+// GL loop that draws each sprite from client arrays in its own context on the same window,
+// and through
 // SDL_Renderer, which batches as it does. Each frame ends with its swap and a finish, so each
 // pays for its pixels. The goals: ratio_vs_sdl (Direct3D / SDL_Renderer) at most 1.0 and
 // ratio_vs_gl (Direct3D / plain GL) at most 0.9, for N = 1,000 and 200. Before timing, the
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "PlainGlContext.h"
 #include "RendererHarness.h"
 #include "SharedInfos.h"
 #include "mesh/3DObject.h"
@@ -98,13 +100,11 @@ class SpriteFrames {
       o->Unlock(true);
       if (o->SetGroupTexture(texture_, 0, 0) < 0) return "a sprite has no texture";
     }
-    // The plain loop's texture, in the renderer's context.
+    // The plain loop's texture, in its context.
     engine->BeginFrame();
     engine->EndFrame();
-    glWindow_ = SDL_GL_GetCurrentWindow();
-    glContext_ = SDL_GL_GetCurrentContext();
-    useProgram_ = reinterpret_cast<void(APIENTRY*)(GLuint)>(SDL_GL_GetProcAddress("glUseProgram"));
-    if (!glWindow_ || !glContext_ || !useProgram_) return "the renderer's GL context is not current";
+    if (!plain_.Open()) return "no GL context for the plain loop";
+    plain_.MakeCurrent();
     glGenTextures(1, &glTexture_);
     glBindTexture(GL_TEXTURE_2D, glTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -144,8 +144,7 @@ class SpriteFrames {
   // client-array draw per sprite. With `read` the frame comes back as R, G, B, A rows, top row
   // first, before the swap.
   std::vector<BYTE> PlainFrame(bool read = false) {
-    SDL_GL_MakeCurrent(glWindow_, glContext_);
-    useProgram_(0);
+    plain_.MakeCurrent();
     glViewport(0, 0, kWidth, kHeight);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -184,7 +183,7 @@ class SpriteFrames {
     glDisable(GL_BLEND);
     std::vector<BYTE> frame;
     if (read) frame = ReadBack();
-    SDL_GL_SwapWindow(glWindow_);
+    SDL_GL_SwapWindow(plain_.Window());
     glFinish();
     return frame;
   }
@@ -230,11 +229,12 @@ class SpriteFrames {
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (sdlWindow_) SDL_DestroyWindow(sdlWindow_);
     sdlTexture_ = nullptr, sdl_ = nullptr, sdlWindow_ = nullptr;
-    if (glTexture_ && glContext_) {
-      SDL_GL_MakeCurrent(glWindow_, glContext_);
+    if (glTexture_) {
+      plain_.MakeCurrent();
       glDeleteTextures(1, &glTexture_);
     }
     glTexture_ = 0;
+    plain_.Close();
     if (rw_.engine) {
       for (C3DObject* o : meshes_) rw_.engine->ReleaseObject(o);
       if (texture_) rw_.engine->ReleaseTexture(texture_);
@@ -248,9 +248,7 @@ class SpriteFrames {
   RendererWindow rw_;
   C3DTexture* texture_ = nullptr;
   std::vector<C3DObject*> meshes_;
-  SDL_Window* glWindow_ = nullptr;
-  SDL_GLContext glContext_ = nullptr;
-  void(APIENTRY* useProgram_)(GLuint) = nullptr;
+  PlainGlContext plain_;
   GLuint glTexture_ = 0;
   SDL_Window* sdlWindow_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;

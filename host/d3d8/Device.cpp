@@ -150,6 +150,7 @@ void Device::SetDefaults() {
   baseVertex_ = 0;
   delete recording_;
   recording_ = nullptr;
+  ForgetLastApplied();
   // The buffers hold nothing defined after a reset: waiting clears have nothing to wait for.
   batch_.Clear();
   pendingClear_ = PendingClear();
@@ -363,7 +364,6 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
 HRESULT Device::BeginScene() {
   if (inScene_) return D3DERR_INVALIDCALL;
   inScene_ = true;
-  ForgetGlState();
   return D3D_OK;
 }
 
@@ -654,9 +654,15 @@ std::shared_ptr<StateBlock> Device::Share(std::unique_ptr<StateBlock> block) {
 HRESULT Device::ApplyStateBlock(DWORD token) {
   const StateBlock* block = Block(token);
   if (!block || recording_) return D3DERR_INVALIDCALL;
-  for (const StateBlock::Entry& e : block->renderStates) PutRenderState(e.state, e.value);
-  for (const StateBlock::Entry& e : block->stageStates)
-    PutStageState(e.state / kStageStates, e.state % kStageStates, e.value);
+  if (!lastRenderStates_.Holds(block, renderStateChanges_)) {
+    for (const StateBlock::Entry& e : block->renderStates) PutRenderState(e.state, e.value);
+    lastRenderStates_ = {block, renderStateChanges_};
+  }
+  if (!lastStageStates_.Holds(block, stageStateChanges_)) {
+    for (const StateBlock::Entry& e : block->stageStates)
+      PutStageState(e.state / kStageStates, e.state % kStageStates, e.value);
+    lastStageStates_ = {block, stageStateChanges_};
+  }
   for (DWORD stage = 0; stage < DWORD(kStages); ++stage)
     if (block->textureStages & (1u << stage)) PutTexture(stage, block->textures[stage].Get());
   for (const StateBlock::Entry& e : block->lightsOn) PutLightEnable(e.state, e.value != FALSE);
@@ -665,6 +671,7 @@ HRESULT Device::ApplyStateBlock(DWORD token) {
 
 HRESULT Device::CaptureStateBlock(DWORD token) {
   if (!Block(token) || recording_) return D3DERR_INVALIDCALL;
+  ForgetLastApplied();
   if (blocks_[token].use_count() > 1) blocks_[token] = std::shared_ptr<StateBlock>(blocks_[token]->Copy());
   StateBlock* block = blocks_[token].get();
   for (StateBlock::Entry& e : block->renderStates) e.value = renderStates_[e.state];
@@ -681,6 +688,7 @@ HRESULT Device::CaptureStateBlock(DWORD token) {
 
 HRESULT Device::DeleteStateBlock(DWORD token) {
   if (recording_ || !Block(token)) return D3DERR_INVALIDCALL;
+  ForgetLastApplied();
   blocks_[token].reset();
   return D3D_OK;
 }
@@ -710,6 +718,7 @@ HRESULT Device::DeletePixelShader(DWORD handle) {
 
 HRESULT Device::SetStreamSource(UINT number, IDirect3DVertexBuffer8* buffer, UINT stride) {
   if (number != 0) return D3DERR_INVALIDCALL;
+  if (buffer == stream_ && stride == streamStride_) return D3D_OK;
   if (buffer) buffer->AddRef();
   if (stream_) stream_->Release();
   stream_ = static_cast<VertexBuffer*>(buffer);
@@ -718,6 +727,7 @@ HRESULT Device::SetStreamSource(UINT number, IDirect3DVertexBuffer8* buffer, UIN
 }
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertex) {
+  if (buffer == indices_ && baseVertex == baseVertex_) return D3D_OK;
   if (buffer) buffer->AddRef();
   if (indices_) indices_->Release();
   indices_ = static_cast<IndexBuffer*>(buffer);

@@ -111,11 +111,13 @@ class Device final : public Counted<IDirect3DDevice8> {
     if (renderStates_[state] == value) return;
     renderStates_[state] = value;
     dirty_ |= kDirtyRenderStates;
+    ++renderStateChanges_;
   }
   void PutStageState(DWORD stage, DWORD type, DWORD value) {
     if (stageStates_[stage][type] == value) return;
     stageStates_[stage][type] = value;
     dirty_ |= kDirtyStageStates;
+    ++stageStateChanges_;
   }
   void PutTexture(DWORD stage, IDirect3DBaseTexture8* texture);
   void PutLightEnable(DWORD index, bool on);
@@ -184,6 +186,16 @@ class Device final : public Counted<IDirect3DDevice8> {
     return token < blocks_.size() ? blocks_[token].get() : nullptr;
   }
   std::shared_ptr<StateBlock> Share(std::unique_ptr<StateBlock> block);
+  // The block whose render and stage states were applied last, and the count of changes
+  // each kind had then: while nothing changed since, applying them again changes nothing.
+  // Meshes apply their block at every draw and mostly set the same states in between.
+  unsigned renderStateChanges_ = 0, stageStateChanges_ = 0;
+  struct LastApplied {
+    const StateBlock* block = nullptr;
+    unsigned changes = 0;
+    bool Holds(const StateBlock* b, unsigned now) const { return block == b && changes == now; }
+  } lastRenderStates_, lastStageStates_;
+  void ForgetLastApplied() { lastRenderStates_ = lastStageStates_ = LastApplied(); }
   std::map<DWORD, bool> pixelShaders_;
   DWORD nextPixelShader_ = 1;
   // A compiled program, its uniform locations (-1 where it lacks one) and what it was last

@@ -1,6 +1,7 @@
 // The GL state the device's draws set, as it was last sent: each setter sends GL a call only
-// when the value differs. Anything else that touches GL (the program between frames, the
-// stretch at Present) makes it stale: Forget() then has every value sent again.
+// when the value differs. The context is the device's own, so the values hold from frame to
+// frame; what else touches it (the stretch at Present, a reset) calls Forget(), and every
+// value is sent again.
 #pragma once
 
 #include <GL/gl.h>

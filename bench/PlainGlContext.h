@@ -1,0 +1,35 @@
+// A GL context of its own on a renderer's window, for the plain GL loops the renderer benches
+// compare with: the renderer's context keeps its state, as it would in a program that only
+// draws through the renderer.
+#pragma once
+
+#include <SDL.h>
+
+class PlainGlContext {
+ public:
+  PlainGlContext() = default;
+  PlainGlContext(const PlainGlContext&) = delete;
+  PlainGlContext& operator=(const PlainGlContext&) = delete;
+  ~PlainGlContext() { Close(); }
+
+  // Makes the context on the window that is current, then makes the one that was current
+  // current again; false when none is or the context cannot be made.
+  bool Open() {
+    window_ = SDL_GL_GetCurrentWindow();
+    SDL_GLContext renderer = SDL_GL_GetCurrentContext();
+    if (!window_ || !renderer) return false;
+    context_ = SDL_GL_CreateContext(window_);
+    SDL_GL_MakeCurrent(window_, renderer);
+    return context_ != nullptr;
+  }
+  void MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+  SDL_Window* Window() const { return window_; }
+  void Close() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+  }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+};
