@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <host_test.h>
+
 #include "PlainGlContext.h"
 #include "RendererHarness.h"
 #include "SharedInfos.h"
@@ -29,10 +31,12 @@
 
 namespace {
 
-// Before main: the headless drivers, unless the caller chose others.
+// Before main: the headless drivers, unless the caller chose others, and frames as fast as
+// they can be drawn.
 const bool kHeadless = [] {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  host::test::SetFramePacing(false);
   return true;
 }();
 
