@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <GL/gl.h>
 
 class PlainGlContext {
  public:
@@ -23,6 +24,19 @@ class PlainGlContext {
     return context_ != nullptr;
   }
   void MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+  // A square texture of R, G, B, A texels in this context, one level, filtered by `filter`;
+  // the context is left current.
+  GLuint Texture(int side, const void* rgba, GLint filter) {
+    MakeCurrent();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    return name;
+  }
   SDL_Window* Window() const { return window_; }
   void Close() {
     if (context_) SDL_GL_DeleteContext(context_);

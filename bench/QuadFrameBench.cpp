@@ -8,13 +8,11 @@
 #include <SDL.h>
 #include <GL/gl.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
-#include <host_test.h>
-
 #include "PlainGlContext.h"
+#include "FrameBench.h"
 #include "RendererHarness.h"
 #include "SharedInfos.h"
 #include "mesh/3DObject.h"
@@ -23,15 +21,6 @@
 #include "render/3DTexture.h"
 
 namespace {
-
-// Before main: the headless drivers, unless the caller chose others, and frames as fast as
-// they can be drawn.
-const bool kHeadless = [] {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  host::test::SetFramePacing(false);
-  return true;
-}();
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -103,12 +92,7 @@ class Frames {
     engine->BeginFrame();
     engine->EndFrame();
     if (!plain_.Open()) abort();
-    plain_.MakeCurrent();
-    glGenTextures(1, &glTexture_);
-    glBindTexture(GL_TEXTURE_2D, glTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTexture, kTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexture_ = plain_.Texture(kTexture, pixels.data(), GL_LINEAR);
   }
   ~Frames() {
     plain_.MakeCurrent();
@@ -119,13 +103,7 @@ class Frames {
     CloseRenderer(rw_);
   }
 
-  void RendererFrame() {
-    C3DEngine* engine = rw_.engine;
-    if (engine->BeginFrame() < 0) abort();
-    for (C3DObject* o : objects_) o->Render();
-    engine->EndFrame();
-    glFinish();
-  }
+  void RendererFrame() { RenderFrame(rw_.engine, objects_); }
 
   // What a program drawing these quads straight on GL does: fixed-function texturing and
   // blending and alpha test set once, then one client-array draw per quad.
@@ -177,22 +155,16 @@ class Frames {
 };
 
 void BM_QuadFrameAgainstPlainGL(benchmark::State& state) {
-  typedef std::chrono::steady_clock Clock;
   Frames frames;
-  double plainUs = 0, rendererUs = 0;
+  FrameTimes plain, renderer;
   for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    frames.PlainFrame();
-    const Clock::time_point t1 = Clock::now();
-    frames.RendererFrame();
-    const Clock::time_point t2 = Clock::now();
-    plainUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
-    rendererUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    plain.Time([&] { frames.PlainFrame(); });
+    renderer.Time([&] { frames.RendererFrame(); });
   }
-  const double n = (double)state.iterations();
-  state.counters["plain_gl_us"] = plainUs / n;
-  state.counters["dx81_us"] = rendererUs / n;
-  state.counters["ratio"] = plainUs > 0 ? rendererUs / plainUs : 0;
+  const double plainUs = plain.MedianUs(), rendererUs = renderer.MedianUs();
+  state.counters["plain_gl_us"] = plainUs;
+  state.counters["dx81_us"] = rendererUs;
+  state.counters["ratio"] = FrameRatio(rendererUs, plainUs);
 }
 
 }  // namespace

@@ -13,15 +13,13 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <host_test.h>
-
 #include "PlainGlContext.h"
+#include "FrameBench.h"
 #include "RendererHarness.h"
 #include "SharedInfos.h"
 #include "mesh/3DObject.h"
@@ -30,15 +28,6 @@
 #include "render/3DTexture.h"
 
 namespace {
-
-// Before main: the headless drivers, unless the caller chose others, and frames as fast as
-// they can be drawn.
-const bool kHeadless = [] {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  host::test::SetFramePacing(false);
-  return true;
-}();
 
 constexpr int kWidth = 1024, kHeight = 768, kSide = 64;
 constexpr DWORD kScreenMesh = OBJECT_VERTEX_SCREEN | OBJECT_INDEX16;
@@ -108,13 +97,7 @@ class SpriteFrames {
     engine->BeginFrame();
     engine->EndFrame();
     if (!plain_.Open()) return "no GL context for the plain loop";
-    plain_.MakeCurrent();
-    glGenTextures(1, &glTexture_);
-    glBindTexture(GL_TEXTURE_2D, glTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexture_ = plain_.Texture(kSide, pixels.data(), GL_NEAREST);
     return OpenSdlRenderer(pixels);
   }
 
@@ -136,13 +119,7 @@ class SpriteFrames {
     return "";
   }
 
-  void Direct3DFrame() {
-    C3DEngine* engine = rw_.engine;
-    if (engine->BeginFrame() < 0) abort();
-    for (C3DObject* o : meshes_) o->Render();
-    engine->EndFrame();
-    glFinish();
-  }
+  void Direct3DFrame() { RenderFrame(rw_.engine, meshes_); }
 
   // What a program drawing these sprites straight on GL does: its state set once, then one
   // client-array draw per sprite. With `read` the frame comes back as R, G, B, A rows, top row
@@ -260,7 +237,6 @@ class SpriteFrames {
 };
 
 void BM_SpriteFrame(benchmark::State& state) {
-  typedef std::chrono::steady_clock Clock;
   SpriteFrames frames((int)state.range(0));
   std::string failed = frames.Open();
   if (failed.empty()) failed = frames.CompareFrames();
@@ -268,26 +244,18 @@ void BM_SpriteFrame(benchmark::State& state) {
     state.SkipWithError(failed.c_str());
     return;
   }
-  double d3dUs = 0, glUs = 0, sdlUs = 0;
-  auto us = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); };
+  FrameTimes d3d, gl, sdl;
   for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    frames.PlainFrame();
-    const Clock::time_point t1 = Clock::now();
-    frames.Direct3DFrame();
-    const Clock::time_point t2 = Clock::now();
-    frames.SdlFrame();
-    const Clock::time_point t3 = Clock::now();
-    glUs += us(t0, t1);
-    d3dUs += us(t1, t2);
-    sdlUs += us(t2, t3);
+    gl.Time([&] { frames.PlainFrame(); });
+    d3d.Time([&] { frames.Direct3DFrame(); });
+    sdl.Time([&] { frames.SdlFrame(); });
   }
-  const double n = (double)state.iterations();
-  state.counters["d3d_us"] = d3dUs / n;
-  state.counters["plain_gl_us"] = glUs / n;
-  state.counters["sdl_us"] = sdlUs / n;
-  state.counters["ratio_vs_sdl"] = sdlUs > 0 ? d3dUs / sdlUs : 0;
-  state.counters["ratio_vs_gl"] = glUs > 0 ? d3dUs / glUs : 0;
+  const double d3dUs = d3d.MedianUs(), glUs = gl.MedianUs(), sdlUs = sdl.MedianUs();
+  state.counters["d3d_us"] = d3dUs;
+  state.counters["plain_gl_us"] = glUs;
+  state.counters["sdl_us"] = sdlUs;
+  state.counters["ratio_vs_sdl"] = FrameRatio(d3dUs, sdlUs);
+  state.counters["ratio_vs_gl"] = FrameRatio(d3dUs, glUs);
 }
 
 }  // namespace
