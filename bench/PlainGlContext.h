@@ -37,6 +37,15 @@ class PlainGlContext {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     return name;
   }
+  // Pixel coordinates over the whole window, top left at 0, 0, and no model transform.
+  static void ScreenProjection(int width, int height) {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+  }
   SDL_Window* Window() const { return window_; }
   void Close() {
     if (context_) SDL_GL_DeleteContext(context_);

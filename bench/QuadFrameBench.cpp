@@ -109,15 +109,10 @@ class Frames {
   // blending and alpha test set once, then one client-array draw per quad.
   void PlainFrame() {
     plain_.MakeCurrent();
-    glViewport(0, 0, kWidth, kHeight);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kWidth, kHeight, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    PlainGlContext::ScreenProjection(kWidth, kHeight);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);

@@ -126,16 +126,11 @@ class SpriteFrames {
   // first, before the swap.
   std::vector<BYTE> PlainFrame(bool read = false) {
     plain_.MakeCurrent();
-    glViewport(0, 0, kWidth, kHeight);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kWidth, kHeight, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    PlainGlContext::ScreenProjection(kWidth, kHeight);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_CULL_FACE);
