@@ -160,6 +160,8 @@ void BM_QuadFrameAgainstPlainGL(benchmark::State& state) {
   state.counters["plain_gl_us"] = plainUs;
   state.counters["dx81_us"] = rendererUs;
   state.counters["ratio"] = FrameRatio(rendererUs, plainUs);
+  state.counters["plain_gl_thread_us"] = plain.MedianThreadUs();
+  state.counters["dx81_thread_us"] = renderer.MedianThreadUs();
 }
 
 }  // namespace

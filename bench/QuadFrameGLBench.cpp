@@ -92,6 +92,8 @@ void BM_QuadFrameDX81AgainstGL(benchmark::State& state) {
   state.counters["dx81_us"] = d3dUs;
   state.counters["gl_us"] = glUs;
   state.counters["ratio"] = FrameRatio(d3dUs, glUs);
+  state.counters["dx81_thread_us"] = d3d81.MedianThreadUs();
+  state.counters["gl_thread_us"] = gl11.MedianThreadUs();
   d3d.Close();
   gl.Close();
 }

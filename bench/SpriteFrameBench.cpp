@@ -251,6 +251,9 @@ void BM_SpriteFrame(benchmark::State& state) {
   state.counters["sdl_us"] = sdlUs;
   state.counters["ratio_vs_sdl"] = FrameRatio(d3dUs, sdlUs);
   state.counters["ratio_vs_gl"] = FrameRatio(d3dUs, glUs);
+  state.counters["d3d_thread_us"] = d3d.MedianThreadUs();
+  state.counters["plain_gl_thread_us"] = gl.MedianThreadUs();
+  state.counters["sdl_thread_us"] = sdl.MedianThreadUs();
 }
 
 }  // namespace
