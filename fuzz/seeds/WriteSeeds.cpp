@@ -867,8 +867,6 @@ void HeadUpDisplay() {
   Seed("hud_fuzzer", "stars-file-cut.bin", "\x03" + HudSoundFile(2).substr(header, 2));
 }
 
-}  // namespace
-
 void Sliding() {
   const SlidingParamSpec sample = SampleSlidingParam();
   const std::string one = MiniGameLevelBody(SlidingTailBytes(0, 1, {sample}));
@@ -920,6 +918,8 @@ void Shoot() {
   progress.won = 1;
   Seed("shoot_fuzzer", "progress-won.bin", "\x01" + LevelProgressBytes(LevelProgressSpec()) + ShootProgressBytes(progress));
   Seed("shoot_fuzzer", "progress-cut.bin", "\x01" + Cut(record, record.size() - 5));
+}
+
 void Match3() {
   Match3TailSpec exchange;
   Match3TailSpec drag;
@@ -952,6 +952,8 @@ void Match3() {
   board.cells[3].kind = 9;
   Seed("match3_fuzzer", "kind-past-the-last.bin", "\x01" + tails + Match3BoardBytes(board));
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
