@@ -1,6 +1,6 @@
 // One frame of 1,000 textured screen quads, each its own mesh with the game's render flags
 // and one shared texture, through the Direct3D 8.1 renderer, against a plain OpenGL loop that
-// draws the same quads from client arrays in the same context. Both frames end with the
+// draws the same quads from client arrays in its own context on the same window. Both frames end with the
 // swap and a finish, so both pay for their pixels; the ratio (renderer / plain GL) should
 // stay at or under 2.
 #include <benchmark/benchmark.h>
@@ -8,12 +8,11 @@
 #include <SDL.h>
 #include <GL/gl.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
-#include <host_test.h>
-
+#include "PlainGlContext.h"
+#include "FrameBench.h"
 #include "RendererHarness.h"
 #include "SharedInfos.h"
 #include "mesh/3DObject.h"
@@ -22,15 +21,6 @@
 #include "render/3DTexture.h"
 
 namespace {
-
-// Before main: the headless drivers, unless the caller chose others, and frames as fast as
-// they can be drawn.
-const bool kHeadless = [] {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  host::test::SetFramePacing(false);
-  return true;
-}();
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -75,8 +65,6 @@ std::vector<BYTE> TexturePixels() {
 
 const GLushort kCorners[6] = {0, 1, 2, 2, 1, 3};
 
-typedef void(APIENTRY* UseProgramProc)(GLuint);
-
 class Frames {
  public:
   Frames() {
@@ -100,45 +88,31 @@ class Frames {
       if (o->SetGroupTexture(texture_, 0, 0) < 0) abort();
       objects_.push_back(o);
     }
-    // The reference's own texture of the same texels, in the same context.
+    // The reference's own texture of the same texels, in its own context.
     engine->BeginFrame();
     engine->EndFrame();
-    useProgram_ = reinterpret_cast<UseProgramProc>(SDL_GL_GetProcAddress("glUseProgram"));
-    if (!useProgram_) abort();
-    glGenTextures(1, &glTexture_);
-    glBindTexture(GL_TEXTURE_2D, glTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTexture, kTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (!plain_.Open()) abort();
+    glTexture_ = plain_.Texture(kTexture, pixels.data(), GL_LINEAR);
   }
   ~Frames() {
+    plain_.MakeCurrent();
     glDeleteTextures(1, &glTexture_);
+    plain_.Close();
     for (C3DObject* o : objects_) rw_.engine->ReleaseObject(o);
     rw_.engine->ReleaseTexture(texture_);
     CloseRenderer(rw_);
   }
 
-  void RendererFrame() {
-    C3DEngine* engine = rw_.engine;
-    if (engine->BeginFrame() < 0) abort();
-    for (C3DObject* o : objects_) o->Render();
-    engine->EndFrame();
-    glFinish();
-  }
+  void RendererFrame() { RenderFrame(rw_.engine, objects_); }
 
   // What a program drawing these quads straight on GL does: fixed-function texturing and
   // blending and alpha test set once, then one client-array draw per quad.
   void PlainFrame() {
-    useProgram_(0);
-    glViewport(0, 0, kWidth, kHeight);
+    plain_.MakeCurrent();
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kWidth, kHeight, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    PlainGlContext::ScreenProjection(kWidth, kHeight);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
@@ -162,7 +136,7 @@ class Frames {
     }
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_ALPHA_TEST);
-    SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
+    SDL_GL_SwapWindow(plain_.Window());
     glFinish();
   }
 
@@ -171,27 +145,23 @@ class Frames {
   std::vector<QuadVertex> vertices_;
   C3DTexture* texture_ = nullptr;
   std::vector<C3DObject*> objects_;
-  UseProgramProc useProgram_ = nullptr;
+  PlainGlContext plain_;
   GLuint glTexture_ = 0;
 };
 
 void BM_QuadFrameAgainstPlainGL(benchmark::State& state) {
-  typedef std::chrono::steady_clock Clock;
   Frames frames;
-  double plainUs = 0, rendererUs = 0;
+  FrameTimes plain, renderer;
   for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    frames.PlainFrame();
-    const Clock::time_point t1 = Clock::now();
-    frames.RendererFrame();
-    const Clock::time_point t2 = Clock::now();
-    plainUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
-    rendererUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    plain.Time([&] { frames.PlainFrame(); });
+    renderer.Time([&] { frames.RendererFrame(); });
   }
-  const double n = (double)state.iterations();
-  state.counters["plain_gl_us"] = plainUs / n;
-  state.counters["dx81_us"] = rendererUs / n;
-  state.counters["ratio"] = plainUs > 0 ? rendererUs / plainUs : 0;
+  const double plainUs = plain.MedianUs(), rendererUs = renderer.MedianUs();
+  state.counters["plain_gl_us"] = plainUs;
+  state.counters["dx81_us"] = rendererUs;
+  state.counters["ratio"] = FrameRatio(rendererUs, plainUs);
+  state.counters["plain_gl_thread_us"] = plain.MedianThreadUs();
+  state.counters["dx81_thread_us"] = renderer.MedianThreadUs();
 }
 
 }  // namespace

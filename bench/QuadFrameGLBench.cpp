@@ -6,12 +6,10 @@
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <vector>
 
-#include <host_test.h>
-
+#include "FrameBench.h"
 #include "RendererHarness.h"
 #include "SharedInfos.h"
 #include "mesh/3DObject.h"
@@ -20,15 +18,6 @@
 #include "render/3DTexture.h"
 
 namespace {
-
-// Before main: the headless drivers, unless the caller chose others, and frames as fast as
-// they can be drawn.
-const bool kHeadless = [] {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  host::test::SetFramePacing(false);
-  return true;
-}();
 
 constexpr int kWidth = 640, kHeight = 480, kQuads = 1000, kSide = 32, kTexture = 64;
 constexpr DWORD kScreenMesh = OBJECT_VERTEX_SCREEN | OBJECT_INDEX16;
@@ -82,13 +71,8 @@ struct QuadFrame {
     texture = nullptr;
     CloseRenderer(rw);
   }
-  void Draw() {
-    rw.engine->BeginFrame();
-    for (C3DObject* o : quads) o->Render();
-    rw.engine->EndFrame();
-    // Both renderers draw through GL: the frame is done when the current context is.
-    glFinish();
-  }
+  // Both renderers draw through GL: the frame is done when the current context is.
+  void Draw() { RenderFrame(rw.engine, quads); }
 };
 
 void BM_QuadFrameDX81AgainstGL(benchmark::State& state) {
@@ -99,21 +83,17 @@ void BM_QuadFrameDX81AgainstGL(benchmark::State& state) {
     gl.Close();
     return;
   }
-  typedef std::chrono::steady_clock Clock;
-  double d3dUs = 0, glUs = 0;
+  FrameTimes d3d81, gl11;
   for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    d3d.Draw();
-    const Clock::time_point t1 = Clock::now();
-    gl.Draw();
-    const Clock::time_point t2 = Clock::now();
-    d3dUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
-    glUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    d3d81.Time([&] { d3d.Draw(); });
+    gl11.Time([&] { gl.Draw(); });
   }
-  const double n = (double)state.iterations();
-  state.counters["dx81_us"] = d3dUs / n;
-  state.counters["gl_us"] = glUs / n;
-  state.counters["ratio"] = glUs > 0 ? d3dUs / glUs : 0;
+  const double d3dUs = d3d81.MedianUs(), glUs = gl11.MedianUs();
+  state.counters["dx81_us"] = d3dUs;
+  state.counters["gl_us"] = glUs;
+  state.counters["ratio"] = FrameRatio(d3dUs, glUs);
+  state.counters["dx81_thread_us"] = d3d81.MedianThreadUs();
+  state.counters["gl_thread_us"] = gl11.MedianThreadUs();
   d3d.Close();
   gl.Close();
 }

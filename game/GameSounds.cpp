@@ -46,6 +46,11 @@ void PlayKeptGameSound(SharedInfos* pSharedInfos, WORD wIndex) {
   if (Manager(pSharedInfos)->m_fVolume != 0.0f) entry->m_pSound->Play();
 }
 
+void KeepGameSound(SharedInfos* pSharedInfos, WORD wIndex) {
+  SoundEntry* entry = GameSoundEntry(pSharedInfos, wIndex, false);
+  if (entry && entry->m_nSoundState != SOUND_STATE_NOT_LOADED) entry->m_nSoundState = SOUND_STATE_KEPT;
+}
+
 void StopKeptGameSound(SharedInfos* pSharedInfos, WORD wIndex) {
   SoundEntry* entry = GameSoundEntry(pSharedInfos, wIndex, false);
   if (!entry) return;

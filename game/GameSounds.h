@@ -21,6 +21,8 @@ bool AddGameSound(SharedInfos* pSharedInfos, WORD wIndex, bool bLoop);
 void PlayGameSound(SharedInfos* pSharedInfos, WORD wIndex, bool bFirstWhenBeyond);
 // The entry is kept (when loaded) and played when the volume is not 0.
 void PlayKeptGameSound(SharedInfos* pSharedInfos, WORD wIndex);
+// The entry is kept (when loaded), nothing more.
+void KeepGameSound(SharedInfos* pSharedInfos, WORD wIndex);
 // The entry is kept (when loaded) and stopped.
 void StopKeptGameSound(SharedInfos* pSharedInfos, WORD wIndex);
 // Started when not playing already and the volume is not 0.

@@ -10,6 +10,7 @@
 #include "InertiaPosition.h"
 #include "Level.h"
 #include "LevelKinds.h"
+#include "LevelScene.h"
 #include "MusicManager.h"
 #include "PopupText.h"
 #include "ResultCodes.h"
@@ -17,6 +18,7 @@
 #include "StringsManager.h"
 #include "Toolbar.h"
 #include "Tooltip.h"
+#include "TooltipItems.h"
 #include "TouchScreen.h"
 #include "WindowMessage.h"
 #include "math/3DMath.h"
@@ -151,8 +153,11 @@ bool CHiddenObjectsWorld::OfferClick(CLevel* pLevel, float x, float y, bool bCli
   return true;
 }
 
-// The scene's own code tells which items tooltip it holds; a level without one holds none.
-CTooltip* CHiddenObjectsWorld::SceneHeldTooltip(CLevel*) { return nullptr; }
+// The items tooltip a scene holds an object for; a level that is no scene holds none.
+CTooltip* CHiddenObjectsWorld::SceneHeldTooltip(CLevel* pLevel) {
+  CLevelScene* scene = pLevel && pLevel->m_nType == eTypeLevelScene ? dynamic_cast<CLevelScene*>(pLevel) : nullptr;
+  return scene ? scene->m_pHeldTooltip : nullptr;
+}
 
 void CHiddenObjectsWorld::CountMisclick(CLevel* pLevel, bool bTaken) {
   const GameData* data = Data();

@@ -9,12 +9,15 @@
 #include "Labels.h"
 #include "Level.h"
 #include "LevelKinds.h"
+#include "LevelScene.h"
 #include "Log.h"
 #include "Random.h"
 #include "ResultCodes.h"
 #include "Stream.h"
 #include "Timer.h"
 #include "Tooltip.h"
+#include "TooltipAction.h"
+#include "TooltipItems.h"
 #include "WideText.h"
 
 namespace {
@@ -57,12 +60,18 @@ HRESULT CHiddenObjectsWorld::OnPrepareGame() {
   return K_OK;
 }
 
-// Every kind of level registers its code (RegisterLevelKind).
+// The scene is the game's own kind; every other kind of level registers its code
+// (RegisterLevelKind).
 CLevel* CHiddenObjectsWorld::NewLevel(DWORD nType, WORD wIndex) {
+  if (nType == eTypeLevelScene) return new (std::nothrow) CLevelScene(m_pSharedInfos, wIndex);
   return NewRegisteredLevel(nType, m_pSharedInfos, wIndex);
 }
 
-CTooltip* CHiddenObjectsWorld::NewTooltip(DWORD, WORD) { return nullptr; }
+CTooltip* CHiddenObjectsWorld::NewTooltip(DWORD nType, WORD wIndex) {
+  if (nType == eTypeTooltipAction) return new (std::nothrow) CTooltipAction(m_pSharedInfos, wIndex);
+  if (nType == eTypeTooltipItems) return new (std::nothrow) CTooltipItems(m_pSharedInfos, wIndex);
+  return nullptr;
+}
 
 HRESULT CHiddenObjectsWorld::ReadObjectFile(CGameObject* pObject, const WCHAR* szFamily, DWORD nIndex) {
   if (!pObject || pObject->Create() < 0) return K_FAIL;

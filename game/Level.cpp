@@ -15,6 +15,7 @@
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "Stars.h"
+#include "TextQueue.h"
 #include "Stream.h"
 #include "StringsManager.h"
 #include "Timer.h"
@@ -302,6 +303,8 @@ bool CLevel::IsHintEnabled() { return true; }
 HRESULT CLevel::AllocParams() { return K_FAIL; }
 LevelParam* CLevel::GetParam(DWORD) { return nullptr; }
 
+C3DObject* CLevel::GetToolbarPictures() { return m_p3DObject; }
+
 bool CLevel::IsViewScrollable() {
   float zoom = GetMaxZoom();
   if (zoom == 0.0f) {
@@ -468,26 +471,11 @@ void CLevel::UseHint() {
 
 // ---- Texts ----
 
-DWORD CLevel::QueueText(int nId) {
-  int* queue = new (std::nothrow) int[m_nTextQueue + 1];
-  if (!queue) return m_nTextQueue;
-  if (m_nTextQueue) memcpy(queue, m_pTextQueue, m_nTextQueue * sizeof(int));
-  queue[m_nTextQueue] = nId;
-  delete[] m_pTextQueue;
-  m_pTextQueue = queue;
-  return ++m_nTextQueue;
-}
+DWORD CLevel::QueueText(int nId) { return PushTextId(m_pTextQueue, m_nTextQueue, nId); }
 
 int CLevel::PeekNextText() const { return m_nTextQueue ? m_pTextQueue[0] : -1; }
 
-void CLevel::PopNextText() {
-  if (!m_nTextQueue) return;
-  memmove(m_pTextQueue, m_pTextQueue + 1, (m_nTextQueue - 1) * sizeof(int));
-  if (--m_nTextQueue == 0) {
-    delete[] m_pTextQueue;
-    m_pTextQueue = nullptr;
-  }
-}
+void CLevel::PopNextText() { PopTextId(m_pTextQueue, m_nTextQueue); }
 
 int CLevel::GetHintText(int i) {
   const GameData* data = m_pSharedInfos->m_pGameData;

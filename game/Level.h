@@ -206,6 +206,8 @@ class CLevel : public CScreen {
   virtual void RenderTutorialPage();
   virtual void RenderObjective();
   virtual bool IsViewScrollable();
+  // The mesh whose groups the toolbar draws as the pictures of this level's objects.
+  virtual C3DObject* GetToolbarPictures();
 
   // The text queue: QueueText answers the new count, PeekNextText the first id or -1.
   DWORD QueueText(int nId);

@@ -685,7 +685,7 @@ DWORD CToolbar::ItemColor(const ToolbarItem& item) const {
 void CToolbar::RenderItemPicture(const ToolbarItem& item, float x, float y, float fScale) {
   CHiddenObjectsWorld* world = GameWorld(m_pSharedInfos);
   CLevel* level = world ? world->GetLevel(item.m_wLevel) : nullptr;
-  C3DObject* object = level && level->m_nType == eTypeLevelScene ? level->m_p3DObject : nullptr;
+  C3DObject* object = level && level->m_nType == eTypeLevelScene ? level->GetToolbarPictures() : nullptr;
   // The picture's level may have no model loaded, or fewer groups than a profile says.
   if (!object || item.m_wPicture >= object->m_nGroupCount) return;
   const Vec3 at = {x, y, 0.0f};

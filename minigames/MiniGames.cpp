@@ -1,9 +1,14 @@
 #include "MiniGames.h"
 
+#include "GameObject.h"
 #include "LevelJigsaw.h"
+#include "LevelShoot.h"
+#include "LevelSliding.h"
+#include "LevelMatch3.h"
 
 void RegisterMiniGames() {
-  // Each game adds its line as it joins, for example
-  // RegisterMiniGame<CLevelMatch3>(eTypeLevelMatch3);
   RegisterMiniGame<CLevelJigsaw>(eTypeLevelJigsaw);
+  RegisterMiniGame<CLevelShoot>(eTypeLevelShoot);
+  RegisterMiniGame<CLevelSliding>(eTypeLevelSliding);
+  RegisterMiniGame<CLevelMatch3>(eTypeLevelMatch3);
 }

@@ -58,6 +58,7 @@ CParticle::CParticle(SharedInfos* pSharedInfos, CParticleSystem* pSystem)
     : CScreenElement(pSharedInfos),
       m_nKind(0),
       m_pSystem(pSystem),
+      m_nHandle(0),
       m_nTexture(1),
       m_nPart(PARTICLE_GROUP_COUNT),
       m_nFadeType(4),

@@ -54,6 +54,8 @@ class CParticle : public CScreenElement {
 
   DWORD m_nKind;
   CParticleSystem* m_pSystem;
+  // Given by the system when it lists the particle; 0 before.
+  DWORD m_nHandle;
   int m_nTexture;
   int m_nPart;
   int m_nFadeType;

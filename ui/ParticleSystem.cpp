@@ -40,7 +40,8 @@ CParticleSystem::CParticleSystem(SharedInfos* pSharedInfos)
       m_pQuadObject(nullptr),
       m_pTextures(),
       m_pfnTextCallback(nullptr),
-      m_pTextCallbackData(nullptr) {}
+      m_pTextCallbackData(nullptr),
+      m_nNextHandle(1) {}
 
 CParticleSystem::~CParticleSystem() {
   // Unload empties the list; a system deleted without it still frees its particles.
@@ -148,7 +149,20 @@ CParticle* CParticleSystem::Adopt(CParticle* pParticle, bool bSetUp) {
     DeleteParticle(pParticle);
     return nullptr;
   }
+  pParticle->m_nHandle = m_nNextHandle++;
+  if (!m_nNextHandle) m_nNextHandle = 1;
   return pParticle;
+}
+
+DWORD CParticleSystem::HandleOf(const CParticle* pParticle) const { return pParticle ? pParticle->m_nHandle : 0; }
+
+CParticle* CParticleSystem::FindParticle(DWORD dwHandle) const {
+  if (!dwHandle) return nullptr;
+  for (const ListNode* node = m_listParticles.m_pFirst; node; node = node->pNext) {
+    CParticle* particle = static_cast<CParticle*>(node->pValue);
+    if (particle->m_nHandle == dwHandle) return particle;
+  }
+  return nullptr;
 }
 
 CParticle* CParticleSystem::AddFirework(const Vec3* pPosition, int iTexture, int iPart, int iFadeType, float fLife,

@@ -70,6 +70,11 @@ class CParticleSystem : public CScreenElement {
   virtual void RemoveParticle(CParticle* pParticle);
   virtual int Reserved18();
 
+  // A particle's handle, which a caller may keep past the particle's life: 0 for none.
+  DWORD HandleOf(const CParticle* pParticle) const;
+  // The listed particle of that handle, or null once it died or was removed.
+  CParticle* FindParticle(DWORD dwHandle) const;
+
   // The loaded texture of a slot, or null.
   C3DTexture* TextureOf(int iTexture) const;
 
@@ -79,6 +84,8 @@ class CParticleSystem : public CScreenElement {
   C3DTexture* m_pTextures[PARTICLE_TEXTURE_COUNT];
   PFN_CONTAINERTEXTDRAW m_pfnTextCallback;
   void* m_pTextCallbackData;
+  // The handle of the next particle listed; never 0.
+  DWORD m_nNextHandle;
 
  private:
   // The seconds of this frame.

@@ -18,16 +18,22 @@
 #include "HudFileWriter.h"
 #include "LabelsFileWriter.h"
 #include "LayeredMenuFileWriter.h"
+#include "Match3FileWriter.h"
 #include "MenuDialogFileWriter.h"
 #include "LevelFileWriter.h"
+#include "MiniGameFileWriter.h"
+#include "ShootFileWriter.h"
+#include "SlidingFileWriter.h"
 #include "ModelWriters.h"
 #include "OptionsFileWriter.h"
 #include "PackerWriter.h"
 #include "ProfileFileWriter.h"
 #include "RawWriter.h"
+#include "SceneFileWriter.h"
 #include "ScreenDefinitionWriter.h"
 #include "TextTableWriter.h"
 #include "TimerFileWriter.h"
+#include "TooltipFileWriter.h"
 #include "WavWriter.h"
 
 namespace {
@@ -697,6 +703,89 @@ void Levels() {
   Seed("level_fuzzer", "progress-many-stars.bin", "\x02" + LevelProgressBytes(many));
 }
 
+// The first byte chooses: 0 (mod 3) a scene file after its header, 1 the sample scene's state
+// stream, 2 its progress stream.
+void Scenes() {
+  const SceneFileSpec sample = SampleSceneFile();
+  Seed("scene_fuzzer", "scene.bin", std::string(1, '\0') + SceneBodyBytes(sample));
+  SceneFileSpec question = sample;
+  question.tails[0].firstSearchState = 7;
+  question.tails[0].answerLayout = 0;
+  Seed("scene_fuzzer", "scene-question.bin", std::string(1, '\0') + SceneBodyBytes(question));
+  SceneFileSpec shuffled = sample;
+  shuffled.tails[0].states[1].shuffle = 1;
+  shuffled.tails[0].shuffleCount = 1;
+  shuffled.tails[0].states[1].objects = {2, 0, 1};
+  shuffled.introSway = 1;
+  Seed("scene_fuzzer", "scene-shuffled.bin", std::string(1, '\0') + SceneBodyBytes(shuffled));
+  SceneFileSpec masks = sample;
+  masks.masks[0].wordCount = 0x40000001;  // x 4 wraps in 32 bits
+  Seed("scene_fuzzer", "scene-long-mask.bin", std::string(1, '\0') + SceneBodyBytes(masks));
+  SceneFileSpec linked = sample;
+  linked.tails[0].linked[0].entries = {0x00010009};
+  Seed("scene_fuzzer", "scene-far-link.bin", std::string(1, '\0') + SceneBodyBytes(linked));
+  SceneFileSpec looping = sample;
+  looping.tails[0].firstSearchState = 0;
+  looping.tails[0].states[0].nextState = 3;
+  looping.tails[0].states[3].nextState = 0;
+  Seed("scene_fuzzer", "scene-looping-states.bin", std::string(1, '\0') + SceneBodyBytes(looping));
+
+  const size_t n = sample.level.definition.subObjects.size();
+  LevelStateSpec level;
+  for (size_t i = 0; i < n; ++i) level.screen.push_back({0x3, 1.0f});
+  level.levelState = 1;
+  level.params.resize(1);
+  SceneStateTailSpec own;
+  own.params.resize(1);
+  own.effectDone.assign(n, 0);
+  own.dependantCounters.assign(n, 1);
+  own.pendingTrigger = 5;
+  Seed("scene_fuzzer", "state.bin", "\x01" + LevelStateBytes(level) + SceneStateTailBytes(own));
+  SceneStateTailSpec more = own;
+  more.paramCount = 2;
+  Seed("scene_fuzzer", "state-more-params.bin", "\x01" + LevelStateBytes(level) + SceneStateTailBytes(more));
+  SceneStateTailSpec far = own;
+  far.pendingTrigger = 0x7FFFFFFF;
+  Seed("scene_fuzzer", "state-far-trigger.bin", "\x01" + LevelStateBytes(level) + SceneStateTailBytes(far));
+
+  LevelProgressSpec progress;
+  progress.snapshot.assign(n, 0x3);
+  Seed("scene_fuzzer", "progress.bin", "\x02" + LevelProgressBytes(progress));
+}
+
+// The first byte chooses: 0 (mod 4) an action tooltip's file, 1 an items tooltip's, 2 and 3
+// the state streams of the sample action and items tooltips.
+void Tooltips() {
+  const TooltipFileSpec action = SampleActionTooltip(), items = SampleItemsTooltip();
+  Seed("tooltip_fuzzer", "action.bin", std::string(1, '\0') + TooltipBodyBytes(action));
+  Seed("tooltip_fuzzer", "items.bin", "\x01" + TooltipBodyBytes(items));
+  TooltipFileSpec none = action;
+  none.zones[0].zoneObject = 0xFFFF;
+  none.zones.push_back(none.zones[0]);
+  Seed("tooltip_fuzzer", "action-no-object.bin", std::string(1, '\0') + TooltipBodyBytes(none));
+  TooltipFileSpec zones = items;
+  zones.zoneCount = 0x2AAAAAAB;  // x 6 wraps in 32 bits
+  Seed("tooltip_fuzzer", "items-many-zones.bin", "\x01" + TooltipBodyBytes(zones));
+  TooltipFileSpec events = items;
+  events.events[0].zones = {0, 1, 7};
+  Seed("tooltip_fuzzer", "items-far-event-zone.bin", "\x01" + TooltipBodyBytes(events));
+  TooltipStateSpec state;
+  state.screen.assign(4, {0x1, 1.0f});
+  state.queue = {3, 4};
+  state.state = 2;
+  state.fade = 0.5f;
+  state.completionText = 9;
+  Seed("tooltip_fuzzer", "action-state.bin", "\x02" + TooltipStateBytes(state));
+  TooltipStateSpec held = state;
+  held.items = true;
+  held.heldItem = 2;
+  held.uses = {1, 0};
+  held.armed = {1};
+  Seed("tooltip_fuzzer", "items-state.bin", "\x03" + TooltipStateBytes(held));
+  held.queueCount = 0x40000001;
+  Seed("tooltip_fuzzer", "items-state-long-queue.bin", "\x03" + TooltipStateBytes(held));
+}
+
 // The first byte chooses: 0 (mod 3) a jigsaw level file after its header, 1 the tails after the
 // head of a level of two params, 2 the progress of the sample level.
 void Jigsaw() {
@@ -778,7 +867,91 @@ void HeadUpDisplay() {
   Seed("hud_fuzzer", "stars-file-cut.bin", "\x03" + HudSoundFile(2).substr(header, 2));
 }
 
-}  // namespace
+void Sliding() {
+  const SlidingParamSpec sample = SampleSlidingParam();
+  const std::string one = MiniGameLevelBody(SlidingTailBytes(0, 1, {sample}));
+  Seed("sliding_fuzzer", "one.bin", std::string(1, '\0') + one);
+  SlidingParamSpec other = sample;
+  other.shapes.push_back({{{0, 0}, {0, 1}}, 3});
+  for (auto& layout : other.layouts) PlaceSlidingBlock(layout, 3, other.shapes[2], 2, 5, 2, 0, 6);
+  other.shapeFiller = 0xAB;
+  other.exits[1] = 4;
+  Seed("sliding_fuzzer", "two.bin", std::string(1, '\0') + MiniGameLevelBody(SlidingTailBytes(1, 0, {sample, other}), 2));
+  Seed("sliding_fuzzer", "cut.bin", std::string(1, '\0') + Cut(one, one.size() - 40));
+  SlidingProgressSpec progress;
+  progress.cells = sample.layouts[0];
+  const std::string record = LevelProgressBytes(LevelProgressSpec()) + SlidingProgressBytes(progress);
+  Seed("sliding_fuzzer", "progress.bin", "\x01" + record);
+  progress.cells = sample.layouts[1];
+  progress.solutionLayout = 1;
+  progress.won = 1;
+  progress.solveLeft = 30.0f;
+  Seed("sliding_fuzzer", "progress-solution.bin", "\x01" + LevelProgressBytes(LevelProgressSpec()) + SlidingProgressBytes(progress));
+  Seed("sliding_fuzzer", "progress-cut.bin", "\x01" + Cut(record, record.size() - 9));
+}
+
+void Shoot() {
+  const ShootLevelSpec positions = SampleShootLevel();
+  const ShootParamSpec sample = SampleShootParam();
+  const std::string one = MiniGameLevelBody(ShootTailBytes(positions, {sample}));
+  Seed("shoot_fuzzer", "one.bin", std::string(1, '\0') + one);
+  ShootParamSpec grid = sample;
+  grid.gridMode = 1;
+  grid.gridColumns = 2;
+  grid.gridRows = 2;
+  grid.gridOffsetY = 12.0f;
+  grid.kinds.push_back(sample.kinds[0]);
+  grid.kinds[1].tutorialText = -1;
+  grid.kinds[1].appearSeconds = 0.0f;
+  grid.positionKinds = {1, 0};
+  grid.loseThreshold = 0;
+  ShootLevelSpec enabled = positions;
+  enabled.positions[1].enabled = 1;
+  Seed("shoot_fuzzer", "grid.bin", std::string(1, '\0') + MiniGameLevelBody(ShootTailBytes(enabled, {sample, grid}), 2));
+  Seed("shoot_fuzzer", "cut.bin", std::string(1, '\0') + Cut(one, one.size() - 12));
+  ShootProgressSpec progress;
+  progress.slots = {{0, 0.5f, 3, 1}, {255, 0.0f, 0, 0}};
+  progress.score = 20;
+  const std::string record = LevelProgressBytes(LevelProgressSpec()) + ShootProgressBytes(progress);
+  Seed("shoot_fuzzer", "progress.bin", "\x01" + record);
+  progress.slots[1] = {1, 0.25f, 2, 3};
+  progress.won = 1;
+  Seed("shoot_fuzzer", "progress-won.bin", "\x01" + LevelProgressBytes(LevelProgressSpec()) + ShootProgressBytes(progress));
+  Seed("shoot_fuzzer", "progress-cut.bin", "\x01" + Cut(record, record.size() - 5));
+}
+
+void Match3() {
+  Match3TailSpec exchange;
+  Match3TailSpec drag;
+  drag.columns = 3;
+  drag.rows = 4;
+  drag.tileColumns = 4;
+  drag.kindCount = 3;
+  drag.firstKind = 1;
+  drag.moveFlags = 1;
+  drag.fillName = true;
+  const std::string tails = Match3TailBytes(Match3HeadSpec(), {exchange, drag});
+  Match3BoardSpec board = Match3BoardFromRows({"bcd", "cdb", "bcd", "cbc"}, 0);
+  board.animation = 2;
+  board.movingA = 4;
+  board.movingB = 5;
+  const std::string cells = Match3BoardBytes(board);
+  Seed("match3_fuzzer", "two-params.bin", "\x01" + tails + cells);
+  Match3ProgressSpec progress;
+  progress.board = board;
+  progress.selection = 7;
+  Seed("match3_fuzzer", "with-progress.bin", "\x01" + tails + Match3ProgressBytes(progress));
+  Seed("match3_fuzzer", "one-param.bin",
+       "\x00" + Match3TailBytes(Match3HeadSpec(), {exchange}) +
+           Match3BoardBytes(Match3BoardFromRows({"abcd", "cdab", "abcd", "bcda"})));
+  Seed("match3_fuzzer", "cut-in-name.bin", "\x01" + Cut(tails, 16 + 317 + 100));
+  Seed("match3_fuzzer", "cut-in-cells.bin", "\x01" + tails + Cut(cells, 40));
+  Match3TailSpec none = exchange;
+  none.kindCount = 0;
+  Seed("match3_fuzzer", "no-kind.bin", "\x00" + Match3TailBytes(Match3HeadSpec(), {none}));
+  board.cells[3].kind = 9;
+  Seed("match3_fuzzer", "kind-past-the-last.bin", "\x01" + tails + Match3BoardBytes(board));
+}
 
 // The first byte chooses the reader: 0 the construction body, 1 the credits text, 2 the legal
 // lines.
@@ -798,6 +971,8 @@ void WorldTexts() {
   Seed("world_texts_fuzzer", "legals-offset.bin",
        std::string(1, '\2') + TextTableWriter::Header(2, 2, 2, 1) + std::string("a\0\0\0\x09\x00", 6));
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -828,6 +1003,11 @@ int main(int argc, char** argv) {
   Jigsaw();
   HeadUpDisplay();
   WorldTexts();
+  Sliding();
+  Shoot();
+  Scenes();
+  Tooltips();
+  Match3();
   if (!g_ok) fprintf(stderr, "write_fuzz_seeds: some seeds could not be written\n");
   return g_ok ? 0 : 1;
 }

@@ -67,6 +67,7 @@ Device::Device(Direct3D* d3d, HWND window, void* context,
 
 Device::~Device() {
   MakeCurrent();
+  batch_.Clear();
   for (auto& entry : programs_) gl::DeleteProgram(entry.second.name);
   if (presentTexture_) glDeleteTextures(1, &presentTexture_);
   SDL_GL_MakeCurrent(Window(), nullptr);
@@ -139,6 +140,7 @@ void Device::SetDefaults() {
   material_ = {};
   lights_.clear();
   lightsOn_.clear();
+  quickLightsOn_.fill(-1);
   fvf_ = 0;
   if (stream_) stream_->Release();
   stream_ = nullptr;
@@ -148,7 +150,20 @@ void Device::SetDefaults() {
   baseVertex_ = 0;
   delete recording_;
   recording_ = nullptr;
+  ForgetLastApplied();
+  // The buffers hold nothing defined after a reset: waiting clears have nothing to wait for.
+  batch_.Clear();
+  pendingClear_ = PendingClear();
+  glDraws_ = 0;
+  ++lightingVersion_;
   ForgetGlState();
+}
+
+void Device::ForgetGlState() {
+  gl_.Forget();
+  loaded_.valid = false;
+  applied_.valid = false;
+  dirty_ = ~0u;
 }
 
 // ---- lifecycle ----------------------------------------------------------------------------
@@ -211,6 +226,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
   if (inScene_) return D3DERR_INVALIDCALL;
   SDL_Window* window = Window();
   if (!window) return D3DERR_INVALIDCALL;
+  FlushDraws();
   MakeCurrent();
   StretchToWindow(window);
   SDL_GL_SwapWindow(window);
@@ -348,49 +364,66 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
 HRESULT Device::BeginScene() {
   if (inScene_) return D3DERR_INVALIDCALL;
   inScene_ = true;
-  ForgetGlState();
   return D3D_OK;
 }
 
 HRESULT Device::EndScene() {
   if (!inScene_) return D3DERR_INVALIDCALL;
+  FlushDraws();
   inScene_ = false;
   return D3D_OK;
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
                       DWORD stencil) {
-  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !params_.EnableAutoDepthStencil)
-    return D3DERR_INVALIDCALL;
+  const bool depth = (flags & D3DCLEAR_ZBUFFER) != 0, stencilToo = (flags & D3DCLEAR_STENCIL) != 0;
+  if ((depth && !HasDepth()) || (stencilToo && !HasStencil())) return D3DERR_INVALIDCALL;
+  FlushDraws();
   MakeCurrent();
+  const bool whole = (!count || !rects) && viewport_.X == 0 && viewport_.Y == 0 &&
+                     int(viewport_.Width) == TargetWidth() && int(viewport_.Height) == TargetHeight();
+  if (whole && (depth || stencilToo)) {
+    // Nothing sees depth or stencil but a draw that tests them: the clear waits for one.
+    if (depth) pendingClear_.depth = true, pendingClear_.z = z;
+    if (stencilToo) pendingClear_.stencil = true, pendingClear_.stencilValue = stencil;
+  } else if (depth || stencilToo) {
+    ClearPendingDepthStencil();
+  }
   GLbitfield mask = 0;
   if (flags & D3DCLEAR_TARGET) {
     float c[4];
     ColorOf(color, c);
-    glClearColor(c[0], c[1], c[2], c[3]);
+    gl_.ClearColor(c);
+    gl_.ColorMask(15);
     mask |= GL_COLOR_BUFFER_BIT;
   }
-  if (flags & D3DCLEAR_ZBUFFER) {
-    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+  if (!whole && depth) {
+    gl_.ClearDepth(std::clamp(z, 0.0f, 1.0f));
+    gl_.DepthMask(true);
     mask |= GL_DEPTH_BUFFER_BIT;
   }
-  if (flags & D3DCLEAR_STENCIL) {
-    glClearStencil(GLint(stencil & 0xFF));
+  if (!whole && stencilToo) {
+    gl_.ClearStencil(GLint(stencil & 0xFF));
+    gl_.StencilMask(0xFF);
     mask |= GL_STENCIL_BUFFER_BIT;
   }
-  // D3D clears through every write mask; its only limits are the viewport and the rects.
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  glEnable(GL_SCISSOR_TEST);
-  int th = TargetHeight();
+  if (mask) ClearBoxes(mask, whole ? 0 : count, rects);
+  return D3D_OK;
+}
+
+// D3D clears through every write mask; its only limits are the viewport and the rects. A
+// clear of the whole target goes without a scissor, which GL clears fastest.
+void Device::ClearBoxes(GLbitfield mask, DWORD count, const D3DRECT* rects) {
+  const int th = TargetHeight();
   auto clearBox = [&](LONG x1, LONG y1, LONG x2, LONG y2) {
     x1 = std::max<LONG>(x1, LONG(viewport_.X));
     y1 = std::max<LONG>(y1, LONG(viewport_.Y));
     x2 = std::min<LONG>(x2, LONG(viewport_.X + viewport_.Width));
     y2 = std::min<LONG>(y2, LONG(viewport_.Y + viewport_.Height));
     if (x2 <= x1 || y2 <= y1) return;
-    glScissor(x1, th - y2, x2 - x1, y2 - y1);
+    const bool all = x1 == 0 && y1 == 0 && x2 == TargetWidth() && y2 == th;
+    gl_.Enable(GL_SCISSOR_TEST, !all);
+    if (!all) gl_.Scissor(x1, th - y2, x2 - x1, y2 - y1);
     glClear(mask);
   };
   if (count && rects) {
@@ -399,11 +432,28 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     clearBox(LONG(viewport_.X), LONG(viewport_.Y), LONG(viewport_.X + viewport_.Width),
              LONG(viewport_.Y + viewport_.Height));
   }
-  glDisable(GL_SCISSOR_TEST);
-  return D3D_OK;
+}
+
+void Device::ClearPendingDepthStencil() {
+  if (!pendingClear_.depth && !pendingClear_.stencil) return;
+  GLbitfield mask = 0;
+  if (pendingClear_.depth) {
+    gl_.ClearDepth(std::clamp(pendingClear_.z, 0.0f, 1.0f));
+    gl_.DepthMask(true);
+    mask |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (pendingClear_.stencil) {
+    gl_.ClearStencil(GLint(pendingClear_.stencilValue & 0xFF));
+    gl_.StencilMask(0xFF);
+    mask |= GL_STENCIL_BUFFER_BIT;
+  }
+  pendingClear_ = PendingClear();
+  gl_.Enable(GL_SCISSOR_TEST, false);
+  glClear(mask);
 }
 
 std::vector<BYTE> Device::ReadTarget() {
+  FlushDraws();
   MakeCurrent();
   int w = TargetWidth(), h = TargetHeight();
   std::vector<BYTE> flipped(size_t(w) * h * 4), rows(size_t(w) * h * 4);
@@ -422,19 +472,28 @@ D3DMATRIX* Device::TextureTransform(D3DTRANSFORMSTATETYPE state) {
   return &textureTransforms_[state - D3DTS_TEXTURE0];
 }
 
+// Stores `value` into `kept`; true when that changed it.
+template <class T>
+static bool Replace(T& kept, const T& value) {
+  if (std::memcmp(&kept, &value, sizeof kept) == 0) return false;
+  kept = value;
+  return true;
+}
+
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   if (!matrix) return D3DERR_INVALIDCALL;
-  if (D3DMATRIX* texture = TextureTransform(state)) {
-    *texture = *matrix;
-    return D3D_OK;
+  D3DMATRIX* kept = TextureTransform(state);
+  if (!kept) {
+    switch (state) {
+      case D3DTS_WORLD: kept = &world_; break;
+      case D3DTS_VIEW: kept = &view_; break;
+      case D3DTS_PROJECTION: kept = &projection_; break;
+      // The other world matrices belong to vertex blending, which the layer does not do.
+      default: return state > D3DTS_WORLD ? D3D_OK : D3DERR_INVALIDCALL;
+    }
   }
-  switch (state) {
-    case D3DTS_WORLD: world_ = *matrix; return D3D_OK;
-    case D3DTS_VIEW: view_ = *matrix; return D3D_OK;
-    case D3DTS_PROJECTION: projection_ = *matrix; return D3D_OK;
-    // The other world matrices belong to vertex blending, which the layer does not do.
-    default: return state > D3DTS_WORLD ? D3D_OK : D3DERR_INVALIDCALL;
-  }
+  if (Replace(*kept, *matrix)) dirty_ |= kDirtyTransforms;
+  return D3D_OK;
 }
 
 HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
@@ -457,7 +516,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT8* viewport) {
       viewport->Y + viewport->Height > params_.BackBufferHeight || viewport->Width == 0 ||
       viewport->Height == 0)
     return D3DERR_INVALIDCALL;
-  viewport_ = *viewport;
+  if (Replace(viewport_, *viewport)) dirty_ |= kDirtyViewport;
   return D3D_OK;
 }
 
@@ -469,7 +528,7 @@ HRESULT Device::GetViewport(D3DVIEWPORT8* viewport) {
 
 HRESULT Device::SetMaterial(const D3DMATERIAL8* material) {
   if (!material) return D3DERR_INVALIDCALL;
-  material_ = *material;
+  if (Replace(material_, *material)) ++lightingVersion_;
   return D3D_OK;
 }
 
@@ -477,15 +536,14 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
   if (!light) return D3DERR_INVALIDCALL;
   if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
     return D3DERR_INVALIDCALL;
-  lights_[index] = *light;
+  if (Replace(lights_[index], *light)) ++lightingVersion_;
   return D3D_OK;
 }
 
-HRESULT Device::LightEnable(DWORD index, BOOL enable) {
-  if (recording_) {
-    recording_->lightsOn[index] = enable;
-    return D3D_OK;
-  }
+void Device::PutLightEnable(DWORD index, bool on) {
+  // Blocks switch the same few lights at every draw: those are answered without the maps.
+  if (index < kQuickLights && quickLightsOn_[index] == (on ? 1 : 0)) return;
+  if (index < kQuickLights) quickLightsOn_[index] = on ? 1 : 0;
   // D3D makes a default light for an index never set.
   if (!lights_.count(index)) {
     D3DLIGHT8 light = {};
@@ -493,8 +551,19 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
     light.Diffuse = {1, 1, 1, 0};
     light.Direction = {0, 0, 1};
     lights_[index] = light;
+    ++lightingVersion_;
   }
-  lightsOn_[index] = enable != FALSE;
+  auto found = lightsOn_.find(index);
+  if (found != lightsOn_.end() && found->second == on) return;
+  lightsOn_[index] = on;
+  ++lightingVersion_;
+}
+
+HRESULT Device::LightEnable(DWORD index, BOOL enable) {
+  if (recording_)
+    recording_->RecordLight(index, enable);
+  else
+    PutLightEnable(index, enable != FALSE);
   return D3D_OK;
 }
 
@@ -507,11 +576,10 @@ HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (DWORD(state) >= DWORD(kRenderStates)) return D3DERR_INVALIDCALL;
-  if (recording_) {
-    recording_->renderStates[state] = value;
-    return D3D_OK;
-  }
-  renderStates_[state] = value;
+  if (recording_)
+    recording_->RecordRenderState(state, value);
+  else
+    PutRenderState(state, value);
   return D3D_OK;
 }
 
@@ -523,11 +591,10 @@ HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
   if (stage >= DWORD(kStages) || DWORD(type) >= DWORD(kStageStates)) return D3DERR_INVALIDCALL;
-  if (recording_) {
-    recording_->stageStates[{stage, DWORD(type)}] = value;
-    return D3D_OK;
-  }
-  stageStates_[stage][type] = value;
+  if (recording_)
+    recording_->RecordStageState(stage, type, value);
+  else
+    PutStageState(stage, type, value);
   return D3D_OK;
 }
 
@@ -538,15 +605,21 @@ HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
   return D3D_OK;
 }
 
-HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
-  if (stage >= DWORD(kStages)) return D3DERR_INVALIDCALL;
-  if (recording_) {
-    recording_->textures[stage].Hold(texture);
-    return D3D_OK;
-  }
+// Textures are compared with what the last draw used when the next one comes, so a texture
+// unset and set again between two draws leaves them one run.
+void Device::PutTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
+  if (textures_[stage] == texture) return;
   if (texture) texture->AddRef();
   if (textures_[stage]) textures_[stage]->Release();
   textures_[stage] = texture;
+}
+
+HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
+  if (stage >= DWORD(kStages)) return D3DERR_INVALIDCALL;
+  if (recording_)
+    recording_->RecordTexture(stage, texture);
+  else
+    PutTexture(stage, texture);
   return D3D_OK;
 }
 
@@ -559,39 +632,64 @@ HRESULT Device::BeginStateBlock() {
 
 HRESULT Device::EndStateBlock(DWORD* token) {
   if (!token || !recording_) return D3DERR_INVALIDCALL;
-  *token = nextBlock_++;
-  blocks_[*token] = std::move(*recording_);
-  delete recording_;
+  if (blocks_.empty()) blocks_.emplace_back();  // token 0 names no block
+  *token = DWORD(blocks_.size());
+  blocks_.push_back(Share(std::unique_ptr<StateBlock>(recording_)));
   recording_ = nullptr;
   return D3D_OK;
 }
 
+// An equal block among the last few recorded, else this one, which joins them.
+std::shared_ptr<StateBlock> Device::Share(std::unique_ptr<StateBlock> block) {
+  constexpr size_t kRecent = 8;
+  for (const std::weak_ptr<StateBlock>& recent : recentBlocks_)
+    if (std::shared_ptr<StateBlock> same = recent.lock())
+      if (*same == *block) return same;
+  std::shared_ptr<StateBlock> shared(std::move(block));
+  if (recentBlocks_.size() == kRecent) recentBlocks_.erase(recentBlocks_.begin());
+  recentBlocks_.push_back(shared);
+  return shared;
+}
+
 HRESULT Device::ApplyStateBlock(DWORD token) {
-  auto found = blocks_.find(token);
-  if (found == blocks_.end() || recording_) return D3DERR_INVALIDCALL;
-  for (auto& [state, value] : found->second.renderStates) renderStates_[state] = value;
-  for (auto& [key, value] : found->second.stageStates) stageStates_[key.first][key.second] = value;
-  for (auto& [stage, texture] : found->second.textures) SetTexture(stage, texture.Get());
-  for (auto& [index, enable] : found->second.lightsOn) LightEnable(index, enable);
+  const StateBlock* block = Block(token);
+  if (!block || recording_) return D3DERR_INVALIDCALL;
+  if (!lastRenderStates_.Holds(block, renderStateChanges_)) {
+    for (const StateBlock::Entry& e : block->renderStates) PutRenderState(e.state, e.value);
+    lastRenderStates_ = {block, renderStateChanges_};
+  }
+  if (!lastStageStates_.Holds(block, stageStateChanges_)) {
+    for (const StateBlock::Entry& e : block->stageStates)
+      PutStageState(e.state / kStageStates, e.state % kStageStates, e.value);
+    lastStageStates_ = {block, stageStateChanges_};
+  }
+  for (DWORD stage = 0; stage < DWORD(kStages); ++stage)
+    if (block->textureStages & (1u << stage)) PutTexture(stage, block->textures[stage].Get());
+  for (const StateBlock::Entry& e : block->lightsOn) PutLightEnable(e.state, e.value != FALSE);
   return D3D_OK;
 }
 
 HRESULT Device::CaptureStateBlock(DWORD token) {
-  auto found = blocks_.find(token);
-  if (found == blocks_.end() || recording_) return D3DERR_INVALIDCALL;
-  for (auto& [state, value] : found->second.renderStates) value = renderStates_[state];
-  for (auto& [key, value] : found->second.stageStates) value = stageStates_[key.first][key.second];
-  for (auto& [stage, texture] : found->second.textures) texture.Hold(textures_[stage]);
-  for (auto& [index, enable] : found->second.lightsOn) {
+  if (!Block(token) || recording_) return D3DERR_INVALIDCALL;
+  ForgetLastApplied();
+  if (blocks_[token].use_count() > 1) blocks_[token] = std::shared_ptr<StateBlock>(blocks_[token]->Copy());
+  StateBlock* block = blocks_[token].get();
+  for (StateBlock::Entry& e : block->renderStates) e.value = renderStates_[e.state];
+  for (StateBlock::Entry& e : block->stageStates) e.value = stageStates_[e.state / kStageStates][e.state % kStageStates];
+  for (DWORD stage = 0; stage < DWORD(kStages); ++stage)
+    if (block->textureStages & (1u << stage)) block->textures[stage].Hold(textures_[stage]);
+  for (StateBlock::Entry& e : block->lightsOn) {
     BOOL on = FALSE;
-    GetLightEnable(index, &on);
-    enable = on;
+    GetLightEnable(e.state, &on);
+    e.value = DWORD(on);
   }
   return D3D_OK;
 }
 
 HRESULT Device::DeleteStateBlock(DWORD token) {
-  if (recording_ || !blocks_.erase(token)) return D3DERR_INVALIDCALL;
+  if (recording_ || !Block(token)) return D3DERR_INVALIDCALL;
+  ForgetLastApplied();
+  blocks_[token].reset();
   return D3D_OK;
 }
 
@@ -620,6 +718,7 @@ HRESULT Device::DeletePixelShader(DWORD handle) {
 
 HRESULT Device::SetStreamSource(UINT number, IDirect3DVertexBuffer8* buffer, UINT stride) {
   if (number != 0) return D3DERR_INVALIDCALL;
+  if (buffer == stream_ && stride == streamStride_) return D3D_OK;
   if (buffer) buffer->AddRef();
   if (stream_) stream_->Release();
   stream_ = static_cast<VertexBuffer*>(buffer);
@@ -628,6 +727,7 @@ HRESULT Device::SetStreamSource(UINT number, IDirect3DVertexBuffer8* buffer, UIN
 }
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertex) {
+  if (buffer == indices_ && baseVertex == baseVertex_) return D3D_OK;
   if (buffer) buffer->AddRef();
   if (indices_) indices_->Release();
   indices_ = static_cast<IndexBuffer*>(buffer);

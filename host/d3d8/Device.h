@@ -1,45 +1,22 @@
 // The device: D3D state kept as D3D values, turned into GL state when a draw needs it.
 #pragma once
 
+#include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "d3d8/DrawBatch.h"
+#include "d3d8/GlState.h"
 #include "d3d8/Objects.h"
 #include "d3d8/Programs.h"
+#include "d3d8/StateBlock.h"
 
 struct SDL_Window;
 
 namespace host::d3d8 {
-
-// A block holds a few dozen entries and is applied at every draw of a mesh: a vector walked
-// in order costs less there than a tree. Recording replaces an entry already set.
-template <class Key, class Value>
-class FlatMap {
- public:
-  Value& operator[](const Key& key) {
-    for (auto& entry : entries_)
-      if (entry.first == key) return entry.second;
-    entries_.emplace_back(key, Value{});
-    return entries_.back().second;
-  }
-  typename std::vector<std::pair<Key, Value>>::iterator begin() { return entries_.begin(); }
-  typename std::vector<std::pair<Key, Value>>::iterator end() { return entries_.end(); }
-  size_t size() const { return entries_.size(); }
-
- private:
-  std::vector<std::pair<Key, Value>> entries_;
-};
-
-struct StateBlock {
-  FlatMap<DWORD, DWORD> renderStates;
-  FlatMap<std::pair<DWORD, DWORD>, DWORD> stageStates;
-  // Held while the block keeps them: the block hands them back to the device when applied,
-  // long after the program may have released its own reference.
-  FlatMap<DWORD, Held<IDirect3DBaseTexture8>> textures;
-  FlatMap<DWORD, BOOL> lightsOn;
-};
 
 class Direct3D;
 
@@ -111,21 +88,61 @@ class Device final : public Counted<IDirect3DDevice8> {
   // The back buffer as R, G, B, A rows, top row first.
   std::vector<BYTE> ReadTarget();
 
+ public:
+  // Issues the draws gathered so far. Anything about to read the frame, change GL state or
+  // give a texture back to GL calls it first.
+  void FlushDraws();
+  // A texture's GL name is given back: no unit holds it any more.
+  void ForgetTexture(unsigned int name) { gl_.ForgetTexture(name); }
+  // The GL draw calls made since the device was created or reset.
+  unsigned GlDraws() const { return glDraws_; }
+  // The next draw sends every state to GL again.
+  void ForgetGlState();
+
  private:
   void SetDefaults();
   // The matrix of a D3DTS_TEXTUREn state; null for any other state.
   D3DMATRIX* TextureTransform(D3DTRANSFORMSTATETYPE state);
+  bool HasDepth() const { return params_.EnableAutoDepthStencil != FALSE; }
+  bool HasStencil() const { return HasDepth() && params_.AutoDepthStencilFormat == D3DFMT_D24S8; }
+
+  // Setters that note what changed; state blocks apply through them too.
+  void PutRenderState(DWORD state, DWORD value) {
+    if (renderStates_[state] == value) return;
+    renderStates_[state] = value;
+    dirty_ |= kDirtyRenderStates;
+    ++renderStateChanges_;
+  }
+  void PutStageState(DWORD stage, DWORD type, DWORD value) {
+    if (stageStates_[stage][type] == value) return;
+    stageStates_[stage][type] = value;
+    dirty_ |= kDirtyStageStates;
+    ++stageStateChanges_;
+  }
+  void PutTexture(DWORD stage, IDirect3DBaseTexture8* texture);
+  void PutLightEnable(DWORD index, bool on);
+
+  // ---- drawing ----
+  UINT VerticesToDraw(D3DPRIMITIVETYPE type, UINT count, size_t vertexBytes, UINT stride, const void* indices,
+                      size_t indexCount, bool wideIndices, unsigned int* mode, UINT* lowest, UINT* highest) const;
+  HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices, size_t vertexBytes,
+               UINT stride, const void* indices, size_t indexBytes, bool wideIndices);
+  // True when nothing a draw depends on differs from what the last draw gave GL.
+  bool DrawStateUnchanged();
+  void ApplyDrawState(bool pretransformed);
+  void NoteAppliedState();
+  void BindVertexArrays(const BYTE* vertices, UINT stride, DWORD fvf);
+  // Depth and stencil clears of the whole target wait for the first draw that uses them.
+  void ClearDepthStencilForDraw();
+  void ClearPendingDepthStencil();
+  void ClearBoxes(GLbitfield mask, DWORD count, const D3DRECT* rects);
+
+  // ---- D3D state into GL state ----
   void ApplyRenderStates();
   void ApplyStages();
   // Binds the stage's texture with its sampler state; false when the stage samples nothing.
   bool BindStageTexture(int stage);
   void ApplyTransforms(bool pretransformed);
-  void ApplyDrawState(bool pretransformed);
-  void BindVertexArrays(const BYTE* vertices, UINT stride, bool pretransformed);
-  UINT VerticesToDraw(D3DPRIMITIVETYPE type, UINT count, size_t vertexBytes, UINT stride,
-                      const void* indices, size_t indexCount, bool wideIndices, unsigned int* mode) const;
-  HRESULT Draw(D3DPRIMITIVETYPE type, UINT count, const BYTE* vertices, size_t vertexBytes,
-               UINT stride, const void* indices, size_t indexBytes, bool wideIndices);
 
   Direct3D* d3d_;
   // Looked up at each use: the host window may be destroyed and made again under the device.
@@ -142,6 +159,9 @@ class Device final : public Counted<IDirect3DDevice8> {
   D3DMATERIAL8 material_;
   std::map<DWORD, D3DLIGHT8> lights_;
   std::map<DWORD, bool> lightsOn_;
+  // lightsOn_ of the first lights: 1 on, 0 off, -1 never switched.
+  static constexpr DWORD kQuickLights = 8;
+  std::array<int8_t, kQuickLights> quickLightsOn_;
   DWORD fvf_ = 0;
   VertexBuffer* stream_ = nullptr;
   UINT streamStride_ = 0;
@@ -157,8 +177,25 @@ class Device final : public Counted<IDirect3DDevice8> {
   int presentWidth_ = 0, presentHeight_ = 0;
   void StretchToWindow(SDL_Window* window);
   StateBlock* recording_ = nullptr;
-  std::map<DWORD, StateBlock> blocks_;
-  DWORD nextBlock_ = 1;
+  // Indexed by token; a deleted block leaves an empty slot. Meshes record the same block
+  // over and over: equal blocks share one, so that a frame's draws apply one hot block
+  // instead of a thousand cold ones, and a capture into a shared one copies it first.
+  std::vector<std::shared_ptr<StateBlock>> blocks_;
+  std::vector<std::weak_ptr<StateBlock>> recentBlocks_;
+  StateBlock* Block(DWORD token) const {
+    return token < blocks_.size() ? blocks_[token].get() : nullptr;
+  }
+  std::shared_ptr<StateBlock> Share(std::unique_ptr<StateBlock> block);
+  // The block whose render and stage states were applied last, and the count of changes
+  // each kind had then: while nothing changed since, applying them again changes nothing.
+  // Meshes apply their block at every draw and mostly set the same states in between.
+  unsigned renderStateChanges_ = 0, stageStateChanges_ = 0;
+  struct LastApplied {
+    const StateBlock* block = nullptr;
+    unsigned changes = 0;
+    bool Holds(const StateBlock* b, unsigned now) const { return block == b && changes == now; }
+  } lastRenderStates_, lastStageStates_;
+  void ForgetLastApplied() { lastRenderStates_ = lastStageStates_ = LastApplied(); }
   std::map<DWORD, bool> pixelShaders_;
   DWORD nextPixelShader_ = 1;
   // A compiled program, its uniform locations (-1 where it lacks one) and what it was last
@@ -181,6 +218,7 @@ class Device final : public Counted<IDirect3DDevice8> {
     void Locate(const ProgramKey& key);
   };
   void MakeProgramKey(const bool textured[kStages], ProgramKey* key) const;
+  bool AlphaTestChangesNothing() const;
   void KeyVertexStage(ProgramKey* key) const;
   void KeyStages(const bool textured[kStages], ProgramKey* key) const;
   std::vector<DWORD> ActiveLights() const;
@@ -193,41 +231,48 @@ class Device final : public Counted<IDirect3DDevice8> {
   void SendLighting(Program& program);
   std::unordered_map<ProgramKey, Program, ProgramKeyHash> programs_;
   std::vector<float> lightingScratch_;
-  // What the draws last gave GL, so that a run of draws with the same states sends them once.
-  // Anything else that touches GL between scenes makes it stale: BeginScene drops it.
-  struct GlCache {
+  // What changed since the draws last gave GL the device's state.
+  enum : unsigned {
+    kDirtyRenderStates = 1,
+    kDirtyStageStates = 2,
+    kDirtyTransforms = 4,
+    kDirtyViewport = 8,
+  };
+  unsigned dirty_ = ~0u;
+  // Lights and the material, which change seldom, count their changes instead.
+  unsigned lightingVersion_ = 0;
+  // The device's state as the last draw gave it to GL: a draw that finds nothing changed
+  // joins the draws gathered in batch_.
+  struct AppliedState {
     bool valid = false;
+    DWORD fvf;
     DWORD renderStates[kRenderStates];
-    bool depthStencil;
-    bool transformsValid = false;
+    DWORD stageStates[kStages][kStageStates];
+    IDirect3DBaseTexture8* textures[kStages];
+    unsigned textureVersions[kStages];
+    D3DMATRIX world, view, projection, textureTransforms[8];
+    D3DVIEWPORT8 viewport;
+    unsigned lightingVersion;
+  } applied_;
+  DrawBatch batch_;
+  unsigned glDraws_ = 0;
+  GlState gl_;
+  struct PendingClear {
+    bool depth = false, stencil = false;
+    float z = 1.0f;
+    DWORD stencilValue = 0;
+  } pendingClear_;
+  // The transforms last loaded, so that a run of draws with the same ones loads them once.
+  struct LoadedTransforms {
+    bool valid = false;
     bool pretransformed;
     int targetWidth, targetHeight;
     D3DMATRIX world, view, projection;
     D3DVIEWPORT8 viewport;
-    // The program of the last key, and the one bound in GL.
-    Program* program = nullptr;
-    ProgramKey programKey;
-    bool boundValid = false;
-    unsigned int boundProgram = 0;
-    bool pointSizeValid = false;
-    bool programPointSize = false;
-    // The GL texture bound on each unit; rebinding even the same one makes the GL check
-    // every sampler again.
-    bool bindingsValid = false;
-    unsigned int bound[kStages];
-  };
-  GlCache glCache_;
-
- public:
-  // The next draw sends every state to GL again.
-  void ForgetGlState() {
-    glCache_.valid = false;
-    glCache_.transformsValid = false;
-    glCache_.program = nullptr;
-    glCache_.boundValid = false;
-    glCache_.pointSizeValid = false;
-    glCache_.bindingsValid = false;
-  }
+  } loaded_;
+  // The program of the last key.
+  Program* program_ = nullptr;
+  ProgramKey programKey_;
 };
 
 }  // namespace host::d3d8

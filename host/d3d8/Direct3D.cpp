@@ -211,4 +211,10 @@ std::vector<BYTE> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* heig
   return d->ReadTarget();
 }
 
+unsigned GlDrawCount(IDirect3DDevice8* device) {
+  auto* d = static_cast<d3d8::Device*>(device);
+  d->FlushDraws();
+  return d->GlDraws();
+}
+
 }  // namespace host::test

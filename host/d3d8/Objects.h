@@ -134,10 +134,16 @@ class Texture final : public Counted<IDirect3DTexture8> {
 
   D3DFORMAT Format() const { return format_; }
   std::vector<Level>& Levels() { return levels_; }
+  size_t LevelCount() const { return levels_.size(); }
   Device* OwnerDevice() const { return device_; }
   // The GL texture with every level uploaded when it changed.
   unsigned int Bind();
-  void MarkDirty() { dirty_ = true; }
+  void MarkDirty() {
+    dirty_ = true;
+    ++version_;
+  }
+  // Counts the changes of the texels, so that a draw after one does not join the draws before.
+  unsigned Version() const { return version_; }
   // 0 until the first Bind makes the GL texture.
   unsigned int Name() const { return name_; }
   bool Dirty() const { return dirty_; }
@@ -161,6 +167,7 @@ class Texture final : public Counted<IDirect3DTexture8> {
   D3DPOOL pool_;
   unsigned int name_ = 0;
   bool dirty_ = true;
+  unsigned version_ = 0;
 };
 
 }  // namespace host::d3d8

@@ -216,6 +216,25 @@ static std::string Operation(const ProgramKey& key, int stage, bool alpha) {
   return a1 + " * " + a2;
 }
 
+// Each stage's result is held in [0, 1]. Selecting, modulating and blending between values
+// already in it stay in it, so those need no clamp.
+static std::string Saturated(DWORD op, const std::string& value) {
+  switch (op) {
+    case D3DTOP_SELECTARG1:
+    case D3DTOP_SELECTARG2:
+    case D3DTOP_MODULATE:
+    case D3DTOP_BLENDDIFFUSEALPHA:
+    case D3DTOP_BLENDTEXTUREALPHA:
+    case D3DTOP_BLENDFACTORALPHA:
+    case D3DTOP_BLENDCURRENTALPHA:
+    case D3DTOP_PREMODULATE:
+    case D3DTOP_LERP:
+      return value;
+    default:
+      return "clamp(" + value + ", 0.0, 1.0)";
+  }
+}
+
 static const char* AlphaTest(uint8_t func) {
   // In D3D's 0..255 steps.
   switch (func) {
@@ -261,9 +280,10 @@ std::string FragmentSource(const ProgramKey& key) {
   }
   for (int i = 0; i < key.stageCount; ++i) {
     const ProgramKey::Stage& st = key.stages[i];
-    const std::string alpha = st.alphaOp == D3DTOP_DISABLE ? "current.a" : Operation(key, i, true);
+    const std::string colour = Saturated(st.colorOp, Operation(key, i, false));
+    const std::string alpha = st.alphaOp == D3DTOP_DISABLE ? "current.a" : Saturated(st.alphaOp, Operation(key, i, true));
     const std::string target = st.resultArg == D3DTA_TEMP ? "temp" : "current";
-    s += "  " + target + " = clamp(vec4(" + Operation(key, i, false) + ", " + alpha + "), 0.0, 1.0);\n";
+    s += "  " + target + " = vec4(" + colour + ", " + alpha + ");\n";
   }
   if (key.addSpecular) s += "  current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n";
   s += Fog(key);

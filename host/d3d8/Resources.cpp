@@ -203,8 +203,11 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
 
 Texture::~Texture() {
   if (name_) {
+    // Draws gathered before may still sample it.
+    device_->FlushDraws();
     device_->MakeCurrent();
     glDeleteTextures(1, &name_);
+    device_->ForgetTexture(name_);
   }
   device_->Release();
 }
@@ -249,7 +252,7 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
 
 HRESULT Texture::UnlockRect(UINT level) {
   if (level >= levels_.size()) return D3DERR_INVALIDCALL;
-  dirty_ = true;
+  MarkDirty();
   return D3D_OK;
 }
 

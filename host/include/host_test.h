@@ -121,6 +121,9 @@ void FailDirect3DCreate(bool fail);
 
 // The device's back buffer as R, G, B, A bytes, top row first (read before Present).
 std::vector<BYTE> ReadBackBuffer(IDirect3DDevice8* device, int* width, int* height);
+// The GL draw calls the device has made since it was created or reset, the draws it still
+// gathers included: consecutive draws that share every state go out as one.
+unsigned GlDrawCount(IDirect3DDevice8* device);
 
 }  // namespace host::test
 

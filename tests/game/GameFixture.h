@@ -16,6 +16,7 @@
 #include "HiddenObjectsWorld.h"
 #include "Level.h"
 #include "MemoryStream.h"
+#include "ModelWriters.h"
 #include "PackerWriter.h"
 #include "Params.h"
 #include "RendererFixture.h"
@@ -43,8 +44,14 @@ class RecordingGameWorld : public CHiddenObjectsWorld {
     return 0;
   }
   void FinishGame(int bAborted) override { requests.push_back("FinishGame " + std::to_string(bAborted)); }
+  void GoToParam(int nParam) override { requests.push_back("GoToParam " + std::to_string(nParam)); }
+  // The play state's click road, for the scene's tests.
+  using CHiddenObjectsWorld::OfferClick;
   std::vector<std::string> requests;
 };
+
+// A model whose group i is a 100-unit square at x = 100 i, its uv running 0 to 1 across it.
+ModelFile SquaresModel(int groups);
 
 // A level kind over the base's param head alone.
 class TestLevel : public CLevel {

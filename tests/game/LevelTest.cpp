@@ -66,21 +66,7 @@ class LevelTest : public GameFixture {
   }
   // The two models of the level in the packer: group i of each is a 100-unit square at x = 100 i.
   void PackModels(int groups) {
-    ModelFile m;
-    m.flags = MODEL_POSITIONS | MODEL_UV;
-    for (int g = 0; g < groups; ++g) {
-      ModelGroup group;
-      const int32_t record[8] = {g, 0, 4 * groups, 6 * g, 6, 2, 1, 0};
-      std::copy(record, record + 8, group.record);
-      m.groups.push_back(group);
-      const float x = 100.0f * g;
-      m.vertices.push_back({x, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-      m.vertices.push_back({x + 100, 0, 0, 0, 0, 0, 0, 0, 1, 0});
-      m.vertices.push_back({x, 100, 0, 0, 0, 0, 0, 0, 0, 1});
-      m.vertices.push_back({x + 100, 100, 0, 0, 0, 0, 0, 0, 1, 1});
-      for (uint32_t k : {0u, 1u, 2u, 2u, 1u, 3u}) m.indices.push_back(4 * g + k);
-    }
-    const std::string model = Write3dxBytes(m);
+    const std::string model = Write3dxBytes(SquaresModel(groups));
     OpenPacker(PackerWriter().Add("_raw/_level_0.obj.3dx", model).Add("_raw/_level_0.col.3dx", model));
   }
   TestLevel* level = nullptr;

@@ -383,6 +383,9 @@ TEST_F(LevelMiniGameTest, TheGamesPicturesComeWithTheLevelAndGoAfterIt) {
 
 TEST(LevelKinds, TheWorldMakesAndSolvesARegisteredGameByItsCode) {
   SharedInfos si = {};
+  // Other tests of this program register the real games.
+  RegisterLevelKind(eTypeLevelShoot, nullptr, nullptr);
+  RegisterLevelKind(eTypeLevelMatch3, nullptr, nullptr);
   EXPECT_EQ(NewRegisteredLevel(eTypeLevelShoot, &si, 2), nullptr);
   ASSERT_TRUE(RegisterMiniGame<CTestMiniGame>(eTypeLevelShoot));
   CLevel* level = NewRegisteredLevel(eTypeLevelShoot, &si, 2);
@@ -393,7 +396,7 @@ TEST(LevelKinds, TheWorldMakesAndSolvesARegisteredGameByItsCode) {
   level->m_nType = eTypeLevelShoot;
   EXPECT_TRUE(SolveRegisteredLevel(level));
   EXPECT_EQ(game->won, 1);
-  level->m_nType = eTypeLevelMatch3;
+  level->m_nType = eTypeLevelSliding;
   EXPECT_FALSE(SolveRegisteredLevel(level));
   EXPECT_FALSE(SolveRegisteredLevel(nullptr));
   delete level;

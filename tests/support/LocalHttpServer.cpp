@@ -160,10 +160,7 @@ void LocalHttpServer::SetDefaultReply(Reply reply) {
 
 std::vector<LocalHttpServer::Request> LocalHttpServer::Requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::vector<Request> requests;
-  for (const Connection& connection : connections_)
-    if (connection.gotRequest) requests.push_back(connection.request);
-  return requests;
+  return requests_;
 }
 
 std::vector<LocalHttpServer::Connection> LocalHttpServer::Connections() const {
@@ -246,6 +243,10 @@ void LocalHttpServer::Serve(int fd) {
   if (headEnd != std::string::npos) connection.gotRequest = ParseRequest(head.substr(0, headEnd), &connection.request);
 
   if (connection.gotRequest) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      requests_.push_back(connection.request);
+    }
     Reply reply = NextReply();
     if (!reply.answer) {
       holdUntilClientLeaves();

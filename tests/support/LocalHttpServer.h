@@ -70,6 +70,8 @@ class LocalHttpServer {
   void Enqueue(Reply reply);
   void SetDefaultReply(Reply reply);
 
+  // Every request read so far, in order, listed before its reply goes out: a client that has
+  // its answer finds its request here.
   std::vector<Request> Requests() const;
   std::vector<Connection> Connections() const;
   // Waits until `count` connections have been served to the end; false after timeoutMs.
@@ -90,4 +92,5 @@ class LocalHttpServer {
   std::deque<Reply> queue_;
   Reply defaultReply_;
   std::vector<Connection> connections_;
+  std::vector<Request> requests_;
 };

@@ -501,3 +501,31 @@ TEST_F(ParticlesTest, RemoveAllEndsFlightsWithoutTheirBurst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A caller keeps a particle's handle past its life: it finds the particle only while listed.
+TEST_F(ParticlesTest, AHandleFindsItsParticleOnlyWhileItIsListed) {
+  Load();
+  const Vec3 at = {10, 10, 0};
+  CParticle* star = fx->AddStarEffect(&at, PARTICLE_TEXTURE_STAR, 1, 0, 0.5f, 0xFFFFFFFF, nullptr);
+  ASSERT_NE(star, nullptr);
+  const DWORD handle = fx->HandleOf(star);
+  EXPECT_NE(handle, 0u);
+  EXPECT_EQ(fx->FindParticle(handle), star);
+  EXPECT_EQ(fx->HandleOf(nullptr), 0u);
+  EXPECT_EQ(fx->FindParticle(0), nullptr);
+  // It dies of age.
+  for (int i = 0; i < 60; ++i) fx->Update();
+  EXPECT_EQ(fx->FindParticle(handle), nullptr);
+  // A new particle, even at the old one's address, has a handle of its own.
+  CParticle* next = fx->AddStarEffect(&at, PARTICLE_TEXTURE_STAR, 1, 0, 1.0f, 0xFFFFFFFF, nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(fx->HandleOf(next), handle);
+  EXPECT_EQ(fx->FindParticle(handle), nullptr);
+  const DWORD nextHandle = fx->HandleOf(next);
+  fx->RemoveAll();
+  EXPECT_EQ(fx->FindParticle(nextHandle), nullptr);
+}
+
+}  // namespace
