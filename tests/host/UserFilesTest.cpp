@@ -212,8 +212,9 @@ TEST(LocalTime, IsTheCalendarTimeNow) {
   GetLocalTime(&now);
   time_t after = time(nullptr);
   const time_t back = LocalCalendarSeconds(now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+  // time() reads a coarser clock than the local time does: allow a second either side.
   EXPECT_GE(back, before - 1);
-  EXPECT_LE(back, after);
+  EXPECT_LE(back, after + 1);
   EXPECT_LT(now.wMilliseconds, 1000);
   EXPECT_LT(now.wDayOfWeek, 7);
 }
