@@ -1,7 +1,8 @@
 // The whole program over the minimal data folder, in this process: the world loads in all its
 // steps with the Direct3D renderer and gives everything back, the state machine runs from the
-// intro logos through the main menu into the level and back, and each file the load reads
-// stops the load at its step when it is missing.
+// intro logos through the main menu into the level and back, over the minimal folder and over
+// the sample game built from data/, and each file the load reads stops the load at its step
+// when it is missing.
 #include <gtest/gtest.h>
 
 #include <host_test.h>
@@ -22,6 +23,7 @@
 #include "Log.h"
 #include "Modules.h"
 #include "Level.h"
+#include "SampleGame.h"
 #include "ScopedEnvironment.h"
 #include "SelectPlatformDialog.h"
 #include "SharedInfos.h"
@@ -158,15 +160,20 @@ class GameStartTest : public ::testing::Test {
   }
 
   // The renderers a test chooses, and the network module the score service needs.
-  int Run(HRESULT (*registerRenderer)(CWorld*) = RegisterRendererDX81) {
+  // With its data folder already made (the sample game), the audio module joins them.
+  int Run(HRESULT (*registerRenderer)(CWorld*) = RegisterRendererDX81, bool sampleGame = false) {
     static HRESULT (*s_registerRenderer)(CWorld*) = nullptr;
+    static bool s_audio = false;
     s_registerRenderer = registerRenderer;
+    s_audio = sampleGame;
     HRESULT (*registerModules)(CWorld*) = [](CWorld* pWorld) {
-      const HRESULT renderer = s_registerRenderer(pWorld);
-      return renderer < 0 ? renderer : RegisterNetworkOS(pWorld);
+      HRESULT hr = s_registerRenderer(pWorld);
+      if (hr >= 0 && s_audio) hr = RegisterAudioDX81(pWorld);
+      return hr < 0 ? hr : RegisterNetworkOS(pWorld);
     };
     std::string error;
-    EXPECT_TRUE(WriteGameDataFolder(m_data, m_folder.Dir().Path() + "/Data_full_Win32", &error)) << error;
+    if (!sampleGame)
+      EXPECT_TRUE(WriteGameDataFolder(m_data, m_folder.Dir().Path() + "/Data_full_Win32", &error)) << error;
     // Every reading of the clock is a thirtieth of a second later: frames run at the game's
     // own pace however fast they are drawn.
     static int64_t clock = 0;
@@ -207,6 +214,20 @@ TEST_F(GameStartTest, RunsFromTheLogosIntoTheLevelAndBackWithDirect3D) {
   // Every step logged, and everything given back to the renderer before it went.
   EXPECT_TRUE(Logged(u"# CHiddenObjectsWorld::Load - CManagedWorld::eOK 035\n"));
   EXPECT_FALSE(Logged(u"detected memory leaks"));
+}
+
+TEST_F(GameStartTest, RunsTheSampleGameBuiltFromItsSources) {
+  std::string error;
+  ASSERT_TRUE(BuildSampleGame(SAMPLE_GAME_SOURCES, m_folder.Dir().Path() + "/Data_full_Win32", &error)) << error;
+  EXPECT_EQ(Run(RegisterRendererDX81, true), 0);
+  EXPECT_TRUE(g_start.loaded);
+  EXPECT_TRUE(host::test::RecordedMessageBoxes().empty());
+  for (int state : {eStateMainMenu, eStateLoadLevel, eStatePlay}) EXPECT_TRUE(Visited(state)) << state;
+  EXPECT_EQ(g_start.states.back(), eStateMainMenu);
+  EXPECT_TRUE(Logged(u"# CHiddenObjectsWorld::Load - CManagedWorld::eOK 035\n"));
+  // Every sound the table names and the music were found beside the packer.
+  EXPECT_FALSE(Logged(u"is missing"));
+  EXPECT_FALSE(Logged(u"CMusicManager::Load failed"));
 }
 
 HRESULT RegisterBothRenderers(CWorld* pWorld) {

@@ -163,10 +163,10 @@ bool AddFont(GameDataFolder* f, SymbolTable* symbols) {
   return true;
 }
 
-bool AddTable(GameDataFolder* f, const std::string& name, const std::vector<std::string>& entries,
+bool AddTable(GameDataFolder* f, const std::string& name, const std::vector<std::u16string>& entries,
               const SymbolTable& symbols) {
   TextTableWriter writer;
-  for (const std::string& e : entries) writer.Add(Ascii(e));
+  for (const std::u16string& e : entries) writer.Add(e);
   std::string bytes, error;
   if (!writer.BuildIndexed(symbols, &bytes, &error)) {
     f->error = name + ": " + error;
@@ -176,16 +176,18 @@ bool AddTable(GameDataFolder* f, const std::string& name, const std::vector<std:
   return true;
 }
 
-bool AddStrings(GameDataFolder* f, const SymbolTable& symbols) {
+bool AddStrings(GameDataFolder* f, const GameDataSources& sources, const SymbolTable& symbols) {
   f->entries[std::string("strings/_symbols") + kIndexed] = TextTableWriter::SymbolTableFile(symbols);
-  std::vector<std::string> language, commons;
-  for (int i = 0; i < GAME_DATA_STRING_COUNT; ++i) language.push_back("T" + std::to_string(i));
-  for (int i = 0; i < 10; ++i) commons.push_back("C" + std::to_string(i));
   const std::string code = GAME_DATA_LANGUAGE;
-  return AddTable(f, "_strings." + code, language, symbols) &&
-         AddTable(f, "_strings." + code + ".commons", commons, symbols) &&
-         AddTable(f, "_strings." + code + ".credits_main", {"Credits", "A game"}, symbols) &&
-         AddTable(f, "_strings." + code + ".copyrights", {"@https://example.org/", "Legal line"}, symbols);
+  for (const auto& table : sources.tables)
+    if (!AddTable(f, "_strings." + code + table.first, table.second, symbols)) return false;
+  return true;
+}
+
+std::vector<std::u16string> AsciiTable(const std::vector<std::string>& entries) {
+  std::vector<std::u16string> table;
+  for (const std::string& e : entries) table.push_back(Ascii(e));
+  return table;
 }
 
 void AddRawFiles(GameDataFolder* f) {
@@ -230,19 +232,47 @@ void AddRawFiles(GameDataFolder* f) {
 
 }  // namespace
 
-GameDataFolder MinimalGameData(const std::string& gameText, const std::string& engineText) {
-  GameDataFolder f;
-  f.entries["HiddenObjects.External.Desktop.ini"] = ParamsText({"[BRIGHTNESS]", "DEFAULT_BRIGHTNESS = 127"});
-  uint32_t colour = 0xFF8040FFu;
+GameDataSources MinimalGameSources() {
+  GameDataSources s;
+  s.externalParams = ParamsText({"[BRIGHTNESS]", "DEFAULT_BRIGHTNESS = 127"});
+  std::vector<std::string> language, commons;
+  for (int i = 0; i < GAME_DATA_STRING_COUNT; ++i) language.push_back("T" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) commons.push_back("C" + std::to_string(i));
+  s.tables[""] = AsciiTable(language);
+  s.tables[".commons"] = AsciiTable(commons);
+  s.tables[".credits_main"] = AsciiTable({"Credits", "A game"});
+  s.tables[".copyrights"] = AsciiTable({"@https://example.org/", "Legal line"});
+  return s;
+}
+
+std::vector<std::string> GamePictureNames(const std::string& gameText, const std::string& engineText) {
+  std::vector<std::string> names;
   for (const std::string& text : {engineText, gameText})
-    for (const std::string& name : PictureNames(text)) {
+    for (const std::string& name : PictureNames(text)) names.push_back(name);
+  return names;
+}
+
+GameDataFolder GameDataFrom(const GameDataSources& sources, const std::string& gameText,
+                            const std::string& engineText) {
+  GameDataFolder f;
+  f.entries["HiddenObjects.External.Desktop.ini"] = sources.externalParams;
+  uint32_t colour = 0xFF8040FFu;
+  for (const std::string& name : GamePictureNames(gameText, engineText)) {
+    const auto drawn = sources.pictures.find(name);
+    if (drawn != sources.pictures.end())
+      f.entries[name] = drawn->second;
+    else
       f.entries[name] = EndsWith(name, ".jpg") ? Jpeg() : Png(colour);
-      colour = colour * 2654435761u | 0xFFu;
-    }
+    colour = colour * 2654435761u | 0xFFu;
+  }
   SymbolTable symbols;
-  if (!AddFont(&f, &symbols) || !AddStrings(&f, symbols)) return f;
+  if (!AddFont(&f, &symbols) || !AddStrings(&f, sources, symbols)) return f;
   AddRawFiles(&f);
   return f;
+}
+
+GameDataFolder MinimalGameData(const std::string& gameText, const std::string& engineText) {
+  return GameDataFrom(MinimalGameSources(), gameText, engineText);
 }
 
 bool WriteGameDataFolder(const GameDataFolder& folder, const std::string& dataFolder, std::string* error) {

@@ -24,8 +24,25 @@ struct GameDataFolder {
 // Entries of the language table: "T0", "T1" ...
 #define GAME_DATA_STRING_COUNT 200
 
-// Every entry of a start, built over the built-in game and engine texts (the texture names are
-// taken from them).
+// What a data set is made of besides its fixed files: the external params, the language's
+// tables by their suffix ("" for the language table, ".commons", ".credits_main",
+// ".copyrights"), and pictures by name in place of the flat ones.
+struct GameDataSources {
+  std::string externalParams;
+  std::map<std::string, std::vector<std::u16string>> tables;
+  std::map<std::string, std::string> pictures;
+};
+
+// The sources of the smallest start: numbered placeholder strings, flat pictures.
+GameDataSources MinimalGameSources();
+
+// Every texture the built-in game and engine texts name.
+std::vector<std::string> GamePictureNames(const std::string& gameText, const std::string& engineText);
+
+// Every entry of a start over the sources, built over the built-in game and engine texts (the
+// texture names are taken from them).
+GameDataFolder GameDataFrom(const GameDataSources& sources, const std::string& gameText,
+                            const std::string& engineText);
 GameDataFolder MinimalGameData(const std::string& gameText, const std::string& engineText);
 
 // Writes "<dataFolder>/Tarn_full_Win32.pak" with the entries; false with *error set otherwise.

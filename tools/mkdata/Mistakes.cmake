@@ -1,0 +1,50 @@
+# mkdata over a copy of the sample sources with one broken line: it names the file and line,
+# fails, and leaves no data folder (nor a half-made one) behind.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(expect_refused source line expected)
+  file(REMOVE_RECURSE ${WORK}/sources ${WORK}/out)
+  file(COPY ${DATA}/ DESTINATION ${WORK}/sources)
+  file(APPEND ${WORK}/sources/${source} "${line}\n")
+  execute_process(COMMAND ${MKDATA} ${WORK}/sources ${WORK}/out/Data_full_Win32
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "mkdata took the broken ${source}")
+  endif()
+  if(NOT err MATCHES "${source}:[0-9]+: ${expected}")
+    message(FATAL_ERROR "mkdata did not name ${source} and its line: ${err}")
+  endif()
+  file(GLOB left ${WORK}/out/*)
+  if(left)
+    message(FATAL_ERROR "mkdata left ${left} after the broken ${source}")
+  endif()
+endfunction()
+
+expect_refused(strings/en.txt "no equals sign" "expected")
+expect_refused(strings/en.commons.txt "x1 = not an id" "\"x1\" is not a string id")
+expect_refused(pictures.txt "textures/x.png = 12345 000000" "\"12345\" is not a colour")
+expect_refused(sounds.txt "sounds/x.wav = tone -5 10" "expected a positive number")
+expect_refused(HiddenObjects.External.Desktop.ini "[BROKEN" "expected")
+
+# A whole build over the same sources replaces what was there, and the line number is the one
+# of the broken line.
+file(REMOVE_RECURSE ${WORK}/sources)
+file(COPY ${DATA}/ DESTINATION ${WORK}/sources)
+execute_process(COMMAND ${MKDATA} ${WORK}/sources ${WORK}/out/Data_full_Win32 RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/out/Data_full_Win32/Tarn_full_Win32.pak
+   OR NOT EXISTS ${WORK}/out/Data_full_Win32/sounds/music.wav)
+  message(FATAL_ERROR "mkdata did not build the sample: ${err}")
+endif()
+file(WRITE ${WORK}/sources/sounds.txt "sounds/music.wav = music 100\n\nsounds/x.wav = hum\n")
+execute_process(COMMAND ${MKDATA} ${WORK}/sources ${WORK}/out/Data_full_Win32 RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT err MATCHES "sounds.txt:3: ")
+  message(FATAL_ERROR "mkdata did not name line 3: ${err}")
+endif()
+if(NOT EXISTS ${WORK}/out/Data_full_Win32/Tarn_full_Win32.pak)
+  message(FATAL_ERROR "a refused build took away the folder it did not replace")
+endif()
+file(GLOB left ${WORK}/out/*.??????)
+if(left)
+  message(FATAL_ERROR "a work folder was left behind: ${left}")
+endif()

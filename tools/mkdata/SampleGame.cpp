@@ -1,0 +1,285 @@
+#include "SampleGame.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "BuiltinParams.h"
+#include "GameDataFolder.h"
+#include "ImageWriters.h"
+#include "TextTableWriter.h"
+#include "WavWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kPictureSize = 64;
+const uint32_t kRate = 22050;
+
+// A mistake in a source, named by its file and line.
+struct SourceError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Fail(const std::string& file, int line, const std::string& reason) {
+  throw SourceError(file + ":" + std::to_string(line) + ": " + reason);
+}
+
+std::string Trim(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return std::string();
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string ReadSource(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw SourceError(path + ": cannot be read");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  return text;
+}
+
+// A source line "<key> = <value>", comments ("#") and blank lines left out.
+struct SourceLine {
+  int number;
+  std::string key, value;
+};
+
+std::vector<SourceLine> ReadKeyedLines(const std::string& path) {
+  std::istringstream lines(ReadSource(path));
+  std::vector<SourceLine> result;
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (Trim(line).empty() || Trim(line)[0] == '#') continue;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) Fail(path, number, "expected \"<key> = <value>\"");
+    SourceLine l{number, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))};
+    if (l.key.empty()) Fail(path, number, "no key before \"=\"");
+    result.push_back(l);
+  }
+  return result;
+}
+
+std::u16string FromUtf8(const std::string& path, int line, const std::string& text) {
+  TextTableWriter decoder;
+  if (!decoder.AddUtf8(text)) Fail(path, line, "not valid UTF-8");
+  return decoder.Entry(0);
+}
+
+// "<id> = <text>" lines: the table holds every id up to the highest, the ones not given empty.
+std::vector<std::u16string> ReadTable(const std::string& path, size_t least) {
+  std::vector<std::u16string> table(least);
+  for (const SourceLine& l : ReadKeyedLines(path)) {
+    char* end = nullptr;
+    const long id = strtol(l.key.c_str(), &end, 10);
+    if (*end || id < 0 || id > 0xFFFF) Fail(path, l.number, "\"" + l.key + "\" is not a string id");
+    if ((size_t)id >= table.size()) table.resize((size_t)id + 1);
+    table[(size_t)id] = FromUtf8(path, l.number, l.value);
+  }
+  return table;
+}
+
+// The external params go in as written, once each line is a section, a key or a comment.
+std::string ReadParams(const std::string& path) {
+  const std::string text = ReadSource(path);
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const std::string t = Trim(line);
+    if (t.empty() || t.compare(0, 2, "//") == 0) continue;
+    if (t[0] == '[' ? t.back() != ']' : t.find('=') == std::string::npos)
+      Fail(path, number, "expected \"[SECTION]\" or \"KEY = value\"");
+  }
+  return text;
+}
+
+uint32_t ReadColour(const std::string& path, int line, const std::string& word) {
+  char* end = nullptr;
+  const unsigned long c = strtoul(word.c_str(), &end, 16);
+  if (word.size() != 6 || *end) Fail(path, line, "\"" + word + "\" is not a colour RRGGBB");
+  return (uint32_t)c;
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// A vertical gradient between two colours inside a darker outline.
+std::vector<uint8_t> Gradient(uint32_t top, uint32_t bottom, int components) {
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < kPictureSize; ++y)
+    for (int x = 0; x < kPictureSize; ++x) {
+      const bool edge = x < 2 || y < 2 || x >= kPictureSize - 2 || y >= kPictureSize - 2;
+      for (int k = 0; k < 3; ++k) {
+        const int shift = 16 - 8 * k;
+        const int a = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
+        const int v = a + (b - a) * y / (kPictureSize - 1);
+        pixels.push_back((uint8_t)(edge ? v / 3 : v));
+      }
+      if (components == 4) pixels.push_back(0xFF);
+    }
+  return pixels;
+}
+
+std::string Picture(const std::string& name, uint32_t top, uint32_t bottom) {
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0) {
+    JpegFixture f;
+    f.width = f.height = kPictureSize;
+    f.pixels = Gradient(top, bottom, 3);
+    return WriteJpegBytes(f);
+  }
+  PngFixture f;
+  f.width = f.height = kPictureSize;
+  f.colorType = 6;  // RGBA
+  f.rows = Gradient(top, bottom, 4);
+  return WritePngBytes(f);
+}
+
+// "<picture> = <top> <bottom>" lines, "*" for every picture not named.
+void DrawPictures(const std::string& path, const std::vector<std::string>& names, GameDataSources* sources) {
+  std::map<std::string, std::pair<uint32_t, uint32_t>> colours;
+  for (const SourceLine& l : ReadKeyedLines(path)) {
+    const std::vector<std::string> w = Words(l.value);
+    if (w.size() != 2) Fail(path, l.number, "expected \"<picture> = <top RRGGBB> <bottom RRGGBB>\"");
+    colours[l.key] = {ReadColour(path, l.number, w[0]), ReadColour(path, l.number, w[1])};
+  }
+  if (!colours.count("*")) throw SourceError(path + ": no \"*\" line for the pictures it does not name");
+  for (const std::string& name : names) {
+    const auto c = colours.count(name) ? colours[name] : colours["*"];
+    sources->pictures[name] = Picture(name, c.first, c.second);
+  }
+}
+
+int16_t Clip(double v) { return (int16_t)std::lround(std::max(-1.0, std::min(1.0, v)) * 32767.0); }
+
+std::string Samples16(const std::vector<double>& wave) {
+  std::string bytes;
+  for (double v : wave) {
+    const uint16_t s = (uint16_t)Clip(v);
+    bytes.push_back((char)(s & 0xFF));
+    bytes.push_back((char)(s >> 8));
+  }
+  return bytes;
+}
+
+// A tone that fades out, a burst of noise, or a loop of notes climbing through a chord.
+std::string Sound(const std::string& path, const SourceLine& l) {
+  const std::vector<std::string> w = Words(l.value);
+  auto number = [&](size_t i) {
+    char* end = nullptr;
+    const double v = i < w.size() ? strtod(w[i].c_str(), &end) : 0.0;
+    if (i >= w.size() || *end || v <= 0 || v > 60000) Fail(path, l.number, "expected a positive number");
+    return v;
+  };
+  std::vector<double> wave;
+  const double pi = 3.14159265358979;
+  if (!w.empty() && w[0] == "tone" && w.size() == 3) {
+    const double hz = number(1);
+    const size_t frames = (size_t)(number(2) * kRate / 1000);
+    for (size_t i = 0; i < frames; ++i)
+      wave.push_back(0.5 * sin(2 * pi * hz * i / kRate) * (1.0 - (double)i / frames));
+  } else if (!w.empty() && w[0] == "noise" && w.size() == 2) {
+    const size_t frames = (size_t)(number(1) * kRate / 1000);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < frames; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      wave.push_back(0.4 * ((double)(seed >> 16 & 0x7FFF) / 16384.0 - 1.0) * (1.0 - (double)i / frames));
+    }
+  } else if (!w.empty() && w[0] == "music" && w.size() == 2) {
+    const size_t frames = (size_t)(number(1) * kRate / 1000);
+    const double notes[] = {220.0, 277.18, 329.63, 440.0};
+    const size_t note = kRate / 4;
+    for (size_t i = 0; i < frames; ++i) {
+      const double hz = notes[(i / note) % 4];
+      const double t = (double)(i % note) / note;
+      wave.push_back(0.3 * sin(2 * pi * hz * i / kRate) * (1.0 - t));
+    }
+  } else {
+    Fail(path, l.number, "expected \"tone <hz> <ms>\", \"noise <ms>\" or \"music <ms>\"");
+  }
+  return PcmFile(1, kRate, 16, Samples16(wave));
+}
+
+// The loose sound files by their path in the data folder; every one but the music is listed
+// in the sound table, in the order given.
+std::map<std::string, std::string> SynthesiseSounds(const std::string& path, std::vector<std::u16string>* table) {
+  std::map<std::string, std::string> files;
+  for (const SourceLine& l : ReadKeyedLines(path)) {
+    if (l.key.find("..") != std::string::npos || l.key[0] == '/')
+      Fail(path, l.number, "\"" + l.key + "\" leaves the data folder");
+    files[l.key] = Sound(path, l);
+    if (l.key != "sounds/music.wav") table->push_back(std::u16string(l.key.begin(), l.key.end()));
+  }
+  if (!files.count("sounds/music.wav")) throw SourceError(path + ": no \"sounds/music.wav\"");
+  return files;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), (std::streamsize)bytes.size());
+  if (!out) throw std::runtime_error(path.string() + ": cannot be written");
+}
+
+void Build(const std::string& sources, const fs::path& target) {
+  const std::string gameText(reinterpret_cast<const char*>(g_abyGameParams), g_abyGameParamsSize);
+  const std::string engineText(reinterpret_cast<const char*>(g_abyEngineParams), g_abyEngineParamsSize);
+  GameDataSources s;
+  s.externalParams = ReadParams(sources + "/HiddenObjects.External.Desktop.ini");
+  const std::string strings = sources + "/strings/" + GAME_DATA_LANGUAGE;
+  s.tables[""] = ReadTable(strings + ".txt", GAME_DATA_STRING_COUNT);
+  for (const char* suffix : {".commons", ".credits_main", ".copyrights"})
+    s.tables[suffix] = ReadTable(strings + suffix + ".txt", 0);
+  DrawPictures(sources + "/pictures.txt", GamePictureNames(gameText, engineText), &s);
+  std::vector<std::u16string> soundNames;
+  const std::map<std::string, std::string> sounds = SynthesiseSounds(sources + "/sounds.txt", &soundNames);
+
+  GameDataFolder folder = GameDataFrom(s, gameText, engineText);
+  if (!folder.error.empty()) throw std::runtime_error(folder.error);
+  TextTableWriter soundTable;
+  for (const std::u16string& name : soundNames) soundTable.Add(name);
+  std::string tableBytes, error;
+  if (!soundTable.Build(&tableBytes, &error)) throw SourceError(sources + "/sounds.txt: " + error);
+  folder.entries["strings/_sounds.ascii.ucs2.raw"] = tableBytes;
+
+  // The folder is made whole beside the target, then takes its place.
+  const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  fs::create_directories(parent);
+  std::string pattern = (parent / (target.filename().string() + ".XXXXXX")).string();
+  if (!mkdtemp(&pattern[0])) throw std::runtime_error(parent.string() + ": no room for a work folder");
+  const fs::path work = pattern;
+  try {
+    if (!WriteGameDataFolder(folder, work.string(), &error)) throw std::runtime_error(error);
+    for (const auto& sound : sounds) WriteFile(work / sound.first, sound.second);
+    fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::remove_all(target);
+    fs::rename(work, target);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    throw;
+  }
+}
+
+}  // namespace
+
+bool BuildSampleGame(const std::string& sourceFolder, const std::string& dataFolder, std::string* error) {
+  try {
+    Build(sourceFolder, fs::path(dataFolder));
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+}
