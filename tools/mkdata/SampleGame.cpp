@@ -1,5 +1,6 @@
 #include "SampleGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
