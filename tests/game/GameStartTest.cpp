@@ -172,8 +172,9 @@ class GameStartTest : public ::testing::Test {
       return hr < 0 ? hr : RegisterNetworkOS(pWorld);
     };
     std::string error;
-    if (!sampleGame)
+    if (!sampleGame) {
       EXPECT_TRUE(WriteGameDataFolder(m_data, m_folder.Dir().Path() + "/Data_full_Win32", &error)) << error;
+    }
     // Every reading of the clock is a thirtieth of a second later: frames run at the game's
     // own pace however fast they are drawn.
     static int64_t clock = 0;

@@ -208,7 +208,7 @@ std::string Sound(const std::string& path, const SourceLine& l) {
   } else {
     Fail(path, l.number, "expected \"tone <hz> <ms>\", \"noise <ms>\" or \"music <ms>\"");
   }
-  return PcmFile(1, kRate, 16, Samples16(wave));
+  return wav::PcmFile(1, kRate, 16, Samples16(wave));
 }
 
 // The loose sound files by their path in the data folder; every one but the music is listed
