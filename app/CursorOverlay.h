@@ -20,7 +20,7 @@ class CCursorOverlay : public CRootObject {
   // The object is the renderer's: Unload gives it back.
   ~CCursorOverlay() override;
 
-  // 0: the overlay is made by Load(flags).
+  // Answers 0: the overlay is made by Load(flags).
   virtual HRESULT Load();
   virtual HRESULT Unload();
   virtual void Update();

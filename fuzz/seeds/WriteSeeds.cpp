@@ -558,9 +558,9 @@ void MenuDialog() {
 // The blocks are protected with the fuzz runs' own key, so the targets can unprotect them.
 void Options() {
   UseFuzzUserFolder();
-  OptionsFileSpec spec;
-  spec.login = u"ada1815abcde";
-  Seed("options_fuzzer", "good.sav", OptionsFileBytes(spec));
+  OptionsFileSpec want;
+  want.login = u"ada1815abcde";
+  Seed("options_fuzzer", "good.sav", OptionsFileBytes(want));
   OptionsFileSpec none;
   none.password.clear();
   Seed("options_fuzzer", "no-password.sav", OptionsFileBytes(none));
@@ -573,7 +573,7 @@ void Options() {
   odd.musicVolume = -1.0f;
   odd.soundVolume = 3.0f;
   Seed("options_fuzzer", "clamped.sav", OptionsFileBytes(odd));
-  const std::string good = OptionsFileBytes(spec);
+  const std::string good = OptionsFileBytes(want);
   Seed("options_fuzzer", "cut-block.sav", Cut(good, good.size() - 5));
   Seed("options_fuzzer", "cut-name.sav", Cut(good, 100));
   std::string badMark = good;
@@ -635,20 +635,20 @@ void ScoreReplies() {
 
 // Byte 0 the read (bit 0 full, bit 1 forced), then a profile body.
 void Profiles() {
-  const ProfileFileSpec spec;
-  const std::string good = ProfileBody(spec);
+  const ProfileFileSpec want;
+  const std::string good = ProfileBody(want);
   Seed("profile_fuzzer", "full.bin", "\x01" + good);
   Seed("profile_fuzzer", "record-only.bin", "\x00" + good);
-  ProfileFileSpec none = spec;
+  ProfileFileSpec none = want;
   none.fields.nCurrentLevel = -1;
   Seed("profile_fuzzer", "no-level.bin", "\x03" + ProfileBody(none));
-  ProfileFileSpec unused = spec;
+  ProfileFileSpec unused = want;
   unused.record.m_bInUse = 0;
   Seed("profile_fuzzer", "not-in-use.bin", "\x01" + ProfileBody(unused));
-  ProfileFileSpec lying = spec;
+  ProfileFileSpec lying = want;
   lying.counts.nLevelCount = 0x7FFFFFFF;
   Seed("profile_fuzzer", "huge-level-count.bin", "\x01" + ProfileBody(lying));
-  ProfileFileSpec outside = spec;
+  ProfileFileSpec outside = want;
   outside.fields.nSelectedParam = 9;
   Seed("profile_fuzzer", "param-outside.bin", "\x01" + ProfileBody(outside));
   Seed("profile_fuzzer", "cut-in-record.bin", "\x01" + Cut(good, 40));

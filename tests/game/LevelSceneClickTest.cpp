@@ -50,9 +50,9 @@ TEST_F(LevelSceneClickTest, EachListedObjectIsFoundWithItsSoundItemAndBurst) {
 }
 
 TEST_F(LevelSceneClickTest, ObjectsOffTheListAreMissesButTriggersAreTaken) {
-  SceneFileSpec spec = SampleSceneFile();
-  spec.level.definition.subObjects[4].param = 2;
-  Start(spec);
+  SceneFileSpec want = SampleSceneFile();
+  want.level.definition.subObjects[4].param = 2;
+  Start(want);
   EXPECT_EQ(ClickObject(4), K_FAIL);  // another state's object
   EXPECT_EQ(ClickObject(3), K_FAIL);  // linked, off the list, whose links are not listed
   EXPECT_EQ(ClickObject(5), 0);       // the trigger has no item

@@ -19,8 +19,8 @@ const DWORD V = SUBOBJECT_VISIBLE, T = SUBOBJECT_TO_FIND, F = SUBOBJECT_FOUND, O
 class LevelSceneTest : public SceneFixture {};
 
 TEST_F(LevelSceneTest, ReadsTheSampleTailAndTrailer) {
-  const SceneFileSpec spec = SampleSceneFile();
-  ByteStream stream(SceneBodyBytes(spec) + "rest");
+  const SceneFileSpec want = SampleSceneFile();
+  ByteStream stream(SceneBodyBytes(want) + "rest");
   ASSERT_EQ(scene->ReadDefinition(&stream), 0);
   EXPECT_EQ(stream.Left(), "rest");
   const SceneParam* p = Param();
@@ -76,18 +76,18 @@ TEST_F(LevelSceneTest, ValuesTheSceneCannotHoldAreRefused) {
       {"masks past the stream", [](SceneFileSpec& s) { s.maskCount = 200; }},
   };
   for (const Case& c : cases) {
-    SceneFileSpec spec = SampleSceneFile();
-    c.change(spec);
+    SceneFileSpec want = SampleSceneFile();
+    c.change(want);
     CLevelScene other(si, 0);
     ASSERT_EQ(other.Create(), 0);
-    EXPECT_EQ(ReadBytes(&other, SceneBodyBytes(spec)), K_FAIL) << c.name;
+    EXPECT_EQ(ReadBytes(&other, SceneBodyBytes(want)), K_FAIL) << c.name;
     other.Release();
   }
   // A state's next state is not looked at when it names a level; 14 is the trigger's restart.
-  SceneFileSpec spec = SampleSceneFile();
-  spec.tails[0].states[0].nextState = 99;
-  spec.tails[0].states[0].nextLevel = 1;
-  EXPECT_EQ(Read(spec), 0);
+  SceneFileSpec want = SampleSceneFile();
+  want.tails[0].states[0].nextState = 99;
+  want.tails[0].states[0].nextLevel = 1;
+  EXPECT_EQ(Read(want), 0);
 }
 
 TEST_F(LevelSceneTest, EnteringBuildsTheToolbarListByKey) {
@@ -106,9 +106,9 @@ TEST_F(LevelSceneTest, EnteringBuildsTheToolbarListByKey) {
 }
 
 TEST_F(LevelSceneTest, AnExplicitListGoesInItsOrderWithPictures) {
-  SceneFileSpec spec = SampleSceneFile();
-  spec.tails[0].states[1].objects = {2, 0, 5, 1};
-  Start(spec);
+  SceneFileSpec want = SampleSceneFile();
+  want.tails[0].states[1].objects = {2, 0, 5, 1};
+  Start(want);
   EXPECT_EQ(Keys(), (std::vector<int>{11, 10, 10}));
   EXPECT_EQ(toolbar->m_nHeightMode, TOOLBAR_MODE_IMAGES);
   const ToolbarItem* first = static_cast<ToolbarItem*>(toolbar->m_listItems.m_pFirst->pValue);
@@ -130,14 +130,14 @@ TEST_F(LevelSceneTest, TheToolbarDrawsItsPicturesFromTheSilhouette) {
 }
 
 TEST_F(LevelSceneTest, AShuffleKeepsItsCountInARandomOrderButDeveloperModeKeepsAll) {
-  SceneFileSpec spec = SampleSceneFile();
-  for (int i = 0; i < 6; ++i) spec.level.definition.subObjects[i].key = 20 + i;
-  spec.level.definition.subObjects[3].param = 1;
-  spec.tails[0].linked[3].head = 0;
-  spec.tails[0].triggers.elements.clear();
-  spec.tails[0].states[1].shuffle = 1;
-  spec.tails[0].shuffleCount = 3;
-  Start(spec);
+  SceneFileSpec want = SampleSceneFile();
+  for (int i = 0; i < 6; ++i) want.level.definition.subObjects[i].key = 20 + i;
+  want.level.definition.subObjects[3].param = 1;
+  want.tails[0].linked[3].head = 0;
+  want.tails[0].triggers.elements.clear();
+  want.tails[0].states[1].shuffle = 1;
+  want.tails[0].shuffleCount = 3;
+  Start(want);
   std::vector<int> keys = Keys();
   ASSERT_EQ(keys.size(), 3u);
   for (int key : keys) EXPECT_TRUE(key >= 20 && key <= 25);
@@ -150,18 +150,18 @@ TEST_F(LevelSceneTest, AShuffleKeepsItsCountInARandomOrderButDeveloperModeKeepsA
 }
 
 TEST_F(LevelSceneTest, EmptyStatesArePassedOverAndALoopingChainEnds) {
-  SceneFileSpec spec = SampleSceneFile();
+  SceneFileSpec want = SampleSceneFile();
   // States 0 and 3 have nothing to find; then they lead round in a circle.
-  spec.tails[0].firstSearchState = 0;
-  spec.tails[0].states[0].nextState = 3;
-  spec.tails[0].states[3].nextState = 1;
-  Start(spec);
+  want.tails[0].firstSearchState = 0;
+  want.tails[0].states[0].nextState = 3;
+  want.tails[0].states[3].nextState = 1;
+  Start(want);
   EXPECT_EQ(scene->m_nLevelState, 1u);
-  spec.tails[0].states[3].nextState = 0;
+  want.tails[0].states[3].nextState = 0;
   CLevelScene looping(si, 0);
   levels[0] = &looping;
   ASSERT_EQ(looping.Create(), 0);
-  ASSERT_EQ(ReadBytes(&looping, SceneBodyBytes(spec)), 0);
+  ASSERT_EQ(ReadBytes(&looping, SceneBodyBytes(want)), 0);
   looping.OnParamDone(true, nullptr);
   EXPECT_NE(looping.m_nLevelState, 1u);
   levels[0] = scene;

@@ -58,7 +58,7 @@ class LevelTest : public GameFixture {
     world.m_pTimer = nullptr;
     GameFixture::TearDown();
   }
-  void Read(const LevelFileSpec& spec) { ASSERT_EQ(ReadBytes(level, LevelHeadBytes(spec)), 0); }
+  void Read(const LevelFileSpec& want) { ASSERT_EQ(ReadBytes(level, LevelHeadBytes(want)), 0); }
   void Stars(WORD n) {
     UseGameParams("[STARS]\nSTARS_COUNT_PER_LEVEL = " + std::to_string(n) + "\n");
     level->Release();
@@ -78,8 +78,8 @@ class LevelTest : public GameFixture {
 // ---- The file ----
 
 TEST_F(LevelTest, ReadsTheHeadOfTwoParams) {
-  const LevelFileSpec spec = SampleLevelFile();
-  const std::string head = LevelHeadBytes(spec);
+  const LevelFileSpec want = SampleLevelFile();
+  const std::string head = LevelHeadBytes(want);
   ByteStream stream(head + "tail");
   ASSERT_EQ(level->ReadDefinition(&stream), 0);
   EXPECT_EQ(stream.Left(), "tail");
@@ -131,11 +131,11 @@ class CountingLevel : public TestLevel {
 };
 
 TEST_F(LevelTest, NoParamsNoRecords) {
-  LevelFileSpec spec = SampleLevelFile();
-  spec.params.clear();
-  spec.currentParam = 5;
+  LevelFileSpec want = SampleLevelFile();
+  want.params.clear();
+  want.currentParam = 5;
   CountingLevel bare(si, 0);
-  ASSERT_EQ(ReadBytes(&bare, LevelHeadBytes(spec)), 0);
+  ASSERT_EQ(ReadBytes(&bare, LevelHeadBytes(want)), 0);
   EXPECT_EQ(bare.allocs, 0);
   EXPECT_EQ(bare.m_pParams, nullptr);
   // Every answer of the current param has its default.
@@ -163,9 +163,9 @@ TEST_F(LevelTest, RefusesHeadsItCannotHold) {
   std::vector<Case> cases;
   const LevelFileSpec good = SampleLevelFile();
   auto with = [&](const char* name, void (*change)(LevelFileSpec&)) {
-    LevelFileSpec spec = SampleLevelFile();
-    change(spec);
-    cases.push_back({name, LevelHeadBytes(spec)});
+    LevelFileSpec want = SampleLevelFile();
+    change(want);
+    cases.push_back({name, LevelHeadBytes(want)});
   };
   with("current param past the params", [](LevelFileSpec& s) { s.currentParam = 2; });
   with("exit past the end of the game", [](LevelFileSpec& s) { s.exits[0].destination = 3; });
@@ -235,12 +235,12 @@ TEST_F(LevelTest, IntroTextQueuedByItsRepeatByte) {
       {"never on a resume", 1, PLAY_MODE_STORY, 0, 0},
   };
   for (const Case& c : cases) {
-    LevelFileSpec spec = SampleLevelFile();
-    spec.currentParam = 0;
-    spec.params[0].introText = {42, c.repeat, 0, 0};
+    LevelFileSpec want = SampleLevelFile();
+    want.currentParam = 0;
+    want.params[0].introText = {42, c.repeat, 0, 0};
     TestLevel fresh(si, 0);
     ASSERT_EQ(fresh.Create(), 0);
-    ASSERT_EQ(ReadBytes(&fresh, LevelHeadBytes(spec)), 0);
+    ASSERT_EQ(ReadBytes(&fresh, LevelHeadBytes(want)), 0);
     data->m_nPlayMode = c.mode;
     fresh.OnEnterLevel(c.reason);
     fresh.OnEnterLevel(c.reason);
@@ -253,9 +253,9 @@ TEST_F(LevelTest, IntroTextQueuedByItsRepeatByte) {
 }
 
 TEST_F(LevelTest, AFreshStartSetsTheObjectiveAndRunsTheEnterActionsInTheirOrder) {
-  LevelFileSpec spec = SampleLevelFile();
-  spec.currentParam = 0;
-  LevelParamSpec& p = spec.params[0];
+  LevelFileSpec want = SampleLevelFile();
+  want.currentParam = 0;
+  LevelParamSpec& p = want.params[0];
   // Shown, then hidden: hidden; closed, then opened: opening.
   p.enter[kEnterShow].elements = {ObjectRef(1, 0)};
   p.enter[kEnterHide].elements = {ObjectRef(1, 0)};
@@ -264,7 +264,7 @@ TEST_F(LevelTest, AFreshStartSetsTheObjectiveAndRunsTheEnterActionsInTheirOrder)
   TestTooltip* tooltip = AddTooltip();
   TestTooltip* done = AddTooltip();
   done->m_bCompleted = 1;
-  Read(spec);
+  Read(want);
   level->GetParam(0)->m_objectiveOnEnter = {33, 0, 0, 0};
   level->m_pSubObjects[1].m_nFlags = T;
   tooltip->m_nTooltipState = eTooltipOpen;
@@ -346,13 +346,13 @@ TEST_F(LevelTest, EveryStartClearsTheParticles) {
 }
 
 TEST_F(LevelTest, LeavingRunsTheLeaveActionsUnlessTheParamIsDone) {
-  LevelFileSpec spec = SampleLevelFile();
-  spec.currentParam = 0;
-  LevelParamSpec& p = spec.params[0];
+  LevelFileSpec want = SampleLevelFile();
+  want.currentParam = 0;
+  LevelParamSpec& p = want.params[0];
   // The param is set last, after the sub-object is shown.
   p.leave[kLeaveShow].elements = {ObjectRef(1, 0)};
   p.leave[kLeaveSetLevelParam].elements = {BytePair(1, 0)};
-  Read(spec);
+  Read(want);
   level->m_wCurrentStar = 1;
   level->m_bParamDone = 1;
   level->OnLeaveLevel();
@@ -414,9 +414,9 @@ TEST_F(LevelTest, TextQueueKeepsItsOrder) {
 }
 
 TEST_F(LevelTest, HintTextOfferedByItsRepeatByte) {
-  LevelFileSpec spec = SampleLevelFile();
-  spec.params[1].hintText = {21, 0, 0, 0};
-  Read(spec);
+  LevelFileSpec want = SampleLevelFile();
+  want.params[1].hintText = {21, 0, 0, 0};
+  Read(want);
   EXPECT_EQ(level->GetHintText(0), 11);
   level->m_nHintText = -1;
   EXPECT_EQ(level->GetHintText(0), 11);  // repeated
@@ -449,12 +449,12 @@ TEST_F(LevelTest, StartRegistersTheParamsSounds) {
 }
 
 TEST_F(LevelTest, AmbientSoundsPlayAfterTheirDelays) {
-  LevelFileSpec spec = SampleLevelFile();
-  spec.currentParam = 0;
+  LevelFileSpec want = SampleLevelFile();
+  want.currentParam = 0;
   // Once after 3 ticks; looping, started once; never.
-  spec.params[0].ambient[0] = {3, 3, 1, 0};
-  spec.params[0].ambient[1] = {2, 4, 0xFFFF, 1};
-  Read(spec);
+  want.params[0].ambient[0] = {3, 3, 1, 0};
+  want.params[0].ambient[1] = {2, 4, 0xFFFF, 1};
+  Read(want);
   UseSounds(3);
   for (FakeSound* s : audio->made) s->loaded = true;
   level->OnEnterLevel(0);
@@ -847,9 +847,9 @@ TEST_F(LevelTest, StateStreamsItCannotHoldAreRefused) {
       {"another level's sub-objects", [](LevelStateSpec& s) { s.screen.resize(5); }},
   };
   for (const Case& c : cases) {
-    LevelStateSpec spec = good;
-    c.change(spec);
-    ByteStream in(LevelStateBytes(spec));
+    LevelStateSpec want = good;
+    c.change(want);
+    ByteStream in(LevelStateBytes(want));
     EXPECT_EQ(level->LoadState(&in), K_FAIL) << c.name;
   }
   const std::string bytes = LevelStateBytes(good);
@@ -896,11 +896,11 @@ TEST_F(LevelTest, ProgressRoundTripsAndTakesAnotherStarCount) {
       {"more stars than the stream", 0xFFFF, 0xFFFF, 2},
   };
   for (const Case& c : cases) {
-    LevelProgressSpec spec;
-    spec.starCount = c.count;
-    spec.currentStar = c.current;
-    spec.stars.resize(c.stars);
-    ByteStream in(LevelProgressBytes(spec));
+    LevelProgressSpec want;
+    want.starCount = c.count;
+    want.currentStar = c.current;
+    want.stars.resize(c.stars);
+    ByteStream in(LevelProgressBytes(want));
     EXPECT_EQ(level->LoadProgress(&in), K_FAIL) << c.name;
   }
   LevelProgressSpec none;

@@ -56,19 +56,19 @@ class Options : public UserFolderFixture {
     world.m_pSoundsManager = sounds.get();
     world.m_pMusicManager = music.get();
   }
-  // The world as the spec's values would leave it, so that SaveOptions writes the spec.
-  void Apply(const OptionsFileSpec& spec) {
-    world.m_pSharedInfos->m_bFullscreen = spec.fullscreen;
-    strings->m_nLanguage = spec.language;
-    data->m_nSaveSlot = spec.saveSlot;
-    world.m_fMusicVolume = spec.musicVolume;
-    world.m_fSoundVolume = spec.soundVolume;
-    brightness->m_wBrightness = spec.brightness;
-    for (int i = 0; i < 3; ++i) StrCopyW(data->m_szProfileName[i], 32, spec.names[i].c_str());
-    data->m_bWebRegistered = spec.webRegistered;
-    StrCopyW(data->m_szWebLogin, 13, spec.login.c_str());
-    StrCopyW(data->m_szWebPassword, 13, spec.password.c_str());
-    StrCopyW(data->m_szWebEmail, 33, spec.email.c_str());
+  // The world as the wanted file's values would leave it, so that SaveOptions writes that file.
+  void Apply(const OptionsFileSpec& want) {
+    world.m_pSharedInfos->m_bFullscreen = want.fullscreen;
+    strings->m_nLanguage = want.language;
+    data->m_nSaveSlot = want.saveSlot;
+    world.m_fMusicVolume = want.musicVolume;
+    world.m_fSoundVolume = want.soundVolume;
+    brightness->m_wBrightness = want.brightness;
+    for (int i = 0; i < 3; ++i) StrCopyW(data->m_szProfileName[i], 32, want.names[i].c_str());
+    data->m_bWebRegistered = want.webRegistered;
+    StrCopyW(data->m_szWebLogin, 13, want.login.c_str());
+    StrCopyW(data->m_szWebPassword, 13, want.password.c_str());
+    StrCopyW(data->m_szWebEmail, 33, want.email.c_str());
   }
   // A fresh world reads the bytes as options.sav.
   HRESULT Load(const std::string& bytes, CHiddenObjectsWorld* into) {
@@ -85,14 +85,14 @@ class Options : public UserFolderFixture {
 };
 
 TEST_F(Options, RoundTripThroughTheWriterByteForByteButTheNonce) {
-  OptionsFileSpec spec;
-  spec.login = u"ada1815abcde";  // 12 units: no room for a terminator
-  spec.email = u"a.very.long.address@example.inv";
-  spec.password = u"se cret pass";
-  Apply(spec);
+  OptionsFileSpec want;
+  want.login = u"ada1815abcde";  // 12 units: no room for a terminator
+  want.email = u"a.very.long.address@example.inv";
+  want.password = u"se cret pass";
+  Apply(want);
   ASSERT_EQ(world.SaveOptions(), K_OK);
   const std::string saved = FileBytes(UserFile("options.sav"));
-  const std::string written = OptionsFileBytes(spec);
+  const std::string written = OptionsFileBytes(want);
   ASSERT_EQ(saved.size(), written.size());
   // Everything up to the block's length is equal; the block differs by its nonce.
   EXPECT_EQ(saved.substr(0, OPTIONS_OLDER_FORM_BYTES + 4), written.substr(0, OPTIONS_OLDER_FORM_BYTES + 4));
@@ -101,24 +101,24 @@ TEST_F(Options, RoundTripThroughTheWriterByteForByteButTheNonce) {
   // The login fills its field without a terminator.
   for (size_t i = 214; i < 238; i += 2) EXPECT_NE(saved.substr(i, 2), std::string(2, '\0')) << i;
   // The password is nowhere in the clear, nor merely inverted.
-  EXPECT_EQ(saved.find(Utf16Bytes(spec.password)), std::string::npos);
-  EXPECT_EQ(saved.find(Utf16Bytes(Inverted(spec.password))), std::string::npos);
+  EXPECT_EQ(saved.find(Utf16Bytes(want.password)), std::string::npos);
+  EXPECT_EQ(saved.find(Utf16Bytes(Inverted(want.password))), std::string::npos);
   EXPECT_EQ(saved.find(Utf16Bytes(u"se cret")), std::string::npos);
 
   CHiddenObjectsWorld back;
   ASSERT_EQ(back.LoadOptions(u"Tarn"), K_OK);
   GameData* d = back.m_pSharedInfos->m_pGameData;
-  EXPECT_EQ(back.m_pSharedInfos->m_bFullscreen, spec.fullscreen);
-  EXPECT_EQ(back.m_nLanguage, spec.language);
-  EXPECT_EQ(d->m_nSaveSlot, spec.saveSlot);
-  EXPECT_EQ(back.m_fMusicVolume, spec.musicVolume);
-  EXPECT_EQ(back.m_fSoundVolume, spec.soundVolume);
-  EXPECT_EQ(back.m_nBrightness, spec.brightness);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(Text(d->m_szProfileName[i]), spec.names[i]);
+  EXPECT_EQ(back.m_pSharedInfos->m_bFullscreen, want.fullscreen);
+  EXPECT_EQ(back.m_nLanguage, want.language);
+  EXPECT_EQ(d->m_nSaveSlot, want.saveSlot);
+  EXPECT_EQ(back.m_fMusicVolume, want.musicVolume);
+  EXPECT_EQ(back.m_fSoundVolume, want.soundVolume);
+  EXPECT_EQ(back.m_nBrightness, want.brightness);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Text(d->m_szProfileName[i]), want.names[i]);
   EXPECT_EQ(d->m_bWebRegistered, 1);
-  EXPECT_EQ(Text(d->m_szWebLogin), spec.login);
-  EXPECT_EQ(Text(d->m_szWebPassword), spec.password);
-  EXPECT_EQ(Text(d->m_szWebEmail), spec.email);
+  EXPECT_EQ(Text(d->m_szWebLogin), want.login);
+  EXPECT_EQ(Text(d->m_szWebPassword), want.password);
+  EXPECT_EQ(Text(d->m_szWebEmail), want.email);
 }
 
 TEST_F(Options, TheLoadSetsTheIdentityAndTheRawFolder) {
@@ -133,14 +133,14 @@ TEST_F(Options, TheLoadSetsTheIdentityAndTheRawFolder) {
 }
 
 TEST_F(Options, WithoutAPasswordTheBlockIsAbsent) {
-  OptionsFileSpec spec;
-  spec.password.clear();
-  Apply(spec);
+  OptionsFileSpec want;
+  want.password.clear();
+  Apply(want);
   ASSERT_EQ(world.SaveOptions(), K_OK);
   const std::string saved = FileBytes(UserFile("options.sav"));
   ASSERT_EQ(saved.size(), OPTIONS_OLDER_FORM_BYTES + 4u);
   EXPECT_EQ(saved.substr(OPTIONS_OLDER_FORM_BYTES), std::string(4, '\0'));
-  EXPECT_EQ(saved, OptionsFileBytes(spec));
+  EXPECT_EQ(saved, OptionsFileBytes(want));
   StrCopyW(data->m_szWebPassword, 13, u"stale");
   EXPECT_EQ(Load(saved, &world), K_OK);
   EXPECT_EQ(Text(data->m_szWebPassword), u"");
@@ -164,13 +164,13 @@ TEST_F(Options, OutOfRangeValuesAreClamped) {
       {"volumes no number", 0, 0, NAN, -NAN, 0, 0, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
-    OptionsFileSpec spec;
-    spec.language = c.language;
-    spec.saveSlot = c.slot;
-    spec.musicVolume = c.music;
-    spec.soundVolume = c.sound;
+    OptionsFileSpec want;
+    want.language = c.language;
+    want.saveSlot = c.slot;
+    want.musicVolume = c.music;
+    want.soundVolume = c.sound;
     CHiddenObjectsWorld into;
-    EXPECT_EQ(Load(OptionsFileBytes(spec), &into), K_OK) << c.what;
+    EXPECT_EQ(Load(OptionsFileBytes(want), &into), K_OK) << c.what;
     EXPECT_EQ(into.m_nLanguage, c.expectLanguage) << c.what;
     EXPECT_EQ(into.m_pSharedInfos->m_pGameData->m_nSaveSlot, c.expectSlot) << c.what;
     EXPECT_EQ(into.m_fMusicVolume, c.expectMusic) << c.what;
@@ -179,9 +179,9 @@ TEST_F(Options, OutOfRangeValuesAreClamped) {
 }
 
 TEST_F(Options, ACutFileKeepsWhatWasReadBeforeTheCut) {
-  OptionsFileSpec spec;
-  spec.saveSlot = 9;  // clamped whether or not the read goes on
-  const std::string whole = OptionsFileBytes(spec);
+  OptionsFileSpec want;
+  want.saveSlot = 9;  // clamped whether or not the read goes on
+  const std::string whole = OptionsFileBytes(want);
   // Each field with the offset at which it has been read whole.
   for (size_t cut = 0; cut <= whole.size(); ++cut) {
     CHiddenObjectsWorld into;
@@ -190,19 +190,19 @@ TEST_F(Options, ACutFileKeepsWhatWasReadBeforeTheCut) {
     const HRESULT result = Load(whole.substr(0, cut), &into);
     const bool complete = cut == whole.size() || cut == OPTIONS_OLDER_FORM_BYTES;
     EXPECT_EQ(result, complete ? K_OK : K_FAIL) << cut;
-    EXPECT_EQ(into.m_pSharedInfos->m_bFullscreen, cut >= 4 ? spec.fullscreen : 0) << cut;
-    EXPECT_EQ(into.m_nLanguage, cut >= 8 ? spec.language : LANGUAGE_NONE) << cut;
+    EXPECT_EQ(into.m_pSharedInfos->m_bFullscreen, cut >= 4 ? want.fullscreen : 0) << cut;
+    EXPECT_EQ(into.m_nLanguage, cut >= 8 ? want.language : LANGUAGE_NONE) << cut;
     EXPECT_EQ(d->m_nSaveSlot, cut >= 9 ? 2 : 0) << cut;
-    EXPECT_EQ(into.m_fMusicVolume, cut >= 13 ? spec.musicVolume : 1.0f) << cut;
-    EXPECT_EQ(into.m_fSoundVolume, cut >= 17 ? spec.soundVolume : 1.0f) << cut;
-    EXPECT_EQ(into.m_nBrightness, cut >= 18 ? spec.brightness : 0xFFFF) << cut;
-    EXPECT_EQ(Text(d->m_szProfileName[0]), cut >= 83 ? spec.names[0] : u"") << cut;
-    EXPECT_EQ(Text(d->m_szProfileName[2]), cut >= 213 ? spec.names[2] : u"") << cut;
+    EXPECT_EQ(into.m_fMusicVolume, cut >= 13 ? want.musicVolume : 1.0f) << cut;
+    EXPECT_EQ(into.m_fSoundVolume, cut >= 17 ? want.soundVolume : 1.0f) << cut;
+    EXPECT_EQ(into.m_nBrightness, cut >= 18 ? want.brightness : 0xFFFF) << cut;
+    EXPECT_EQ(Text(d->m_szProfileName[0]), cut >= 83 ? want.names[0] : u"") << cut;
+    EXPECT_EQ(Text(d->m_szProfileName[2]), cut >= 213 ? want.names[2] : u"") << cut;
     EXPECT_EQ(d->m_bWebRegistered, cut >= 214 ? 1 : 0) << cut;
-    EXPECT_EQ(Text(d->m_szWebLogin), cut >= 238 ? spec.login : u"") << cut;
-    EXPECT_EQ(Text(d->m_szWebEmail), cut >= 326 ? spec.email : u"") << cut;
+    EXPECT_EQ(Text(d->m_szWebLogin), cut >= 238 ? want.login : u"") << cut;
+    EXPECT_EQ(Text(d->m_szWebEmail), cut >= 326 ? want.email : u"") << cut;
     // The older form takes the (empty) password field; a cut block keeps the password.
-    EXPECT_EQ(Text(d->m_szWebPassword), cut == whole.size() ? spec.password : cut == 326 ? u"" : u"before") << cut;
+    EXPECT_EQ(Text(d->m_szWebPassword), cut == whole.size() ? want.password : cut == 326 ? u"" : u"before") << cut;
   }
 }
 
@@ -288,15 +288,15 @@ TEST_F(Options, TheBlockIsBoundedBeforeItIsReadAndThePasswordCapped) {
       {"an odd byte count", ProtectedBlock(Utf16Bytes(u"ab") + "c"), -1, K_OK, u"ab"},
   };
   for (const Case& c : cases) {
-    OptionsFileSpec spec;
-    spec.form = OptionsFileSpec::PasswordForm::kBlock;
-    spec.block = c.block;
-    spec.blockLength = c.length;
+    OptionsFileSpec want;
+    want.form = OptionsFileSpec::PasswordForm::kBlock;
+    want.block = c.block;
+    want.blockLength = c.length;
     CHiddenObjectsWorld into;
     StrCopyW(into.m_pSharedInfos->m_pGameData->m_szWebPassword, 13, u"before");
-    EXPECT_EQ(Load(OptionsFileBytes(spec), &into), c.result) << c.what;
+    EXPECT_EQ(Load(OptionsFileBytes(want), &into), c.result) << c.what;
     EXPECT_EQ(Text(into.m_pSharedInfos->m_pGameData->m_szWebPassword), c.password) << c.what;
-    EXPECT_EQ(Text(into.m_pSharedInfos->m_pGameData->m_szWebEmail), spec.email) << c.what;
+    EXPECT_EQ(Text(into.m_pSharedInfos->m_pGameData->m_szWebEmail), want.email) << c.what;
   }
 }
 
@@ -309,10 +309,10 @@ TEST_F(Options, AProfileNameFillingItsUnitsEndsWithinThem) {
 }
 
 TEST_F(Options, WithoutAudioTheSavedVolumesAreThoseLoaded) {
-  OptionsFileSpec spec;
-  spec.musicVolume = 0.125f;
-  spec.soundVolume = 0.0f;
-  ASSERT_EQ(Load(OptionsFileBytes(spec), &world), K_OK);
+  OptionsFileSpec want;
+  want.musicVolume = 0.125f;
+  want.soundVolume = 0.0f;
+  ASSERT_EQ(Load(OptionsFileBytes(want), &world), K_OK);
   ASSERT_EQ(world.SaveOptions(), K_OK);
   CHiddenObjectsWorld back;
   ASSERT_EQ(back.LoadOptions(u"Tarn"), K_OK);

@@ -99,19 +99,19 @@ TEST_F(Profiles, ABodyLaysOutItsFieldsAtTheirOffsetsAndReadsBackWhole) {
 }
 
 TEST_F(Profiles, TheWriterAndTheGameWriteTheSameBody) {
-  ProfileFileSpec spec;
+  ProfileFileSpec want;
   SaveSlotRecord& r = Record(1, 0);
   LevelTime* times = r.m_pLevelTimes;
-  r = spec.record;
+  r = want.record;
   r.m_pLevelTimes = times;
-  times[0] = spec.levelTimes[0];
-  times[1] = spec.levelTimes[1];
-  world.fields = spec.fields;
-  world.states = spec.states;
-  world.progress = spec.progress;
+  times[0] = want.levelTimes[0];
+  times[1] = want.levelTimes[1];
+  world.fields = want.fields;
+  world.states = want.states;
+  world.progress = want.progress;
   ByteStream out;
   ASSERT_EQ(world.SaveProfileData(&out, &r), K_OK);
-  EXPECT_EQ(out.Bytes(), ProfileBody(spec));
+  EXPECT_EQ(out.Bytes(), ProfileBody(want));
 }
 
 TEST_F(Profiles, ABodyThatIsCutLiesOrPointsOutsideTheGameChangesNothing) {
@@ -124,9 +124,9 @@ TEST_F(Profiles, ABodyThatIsCutLiesOrPointsOutsideTheGameChangesNothing) {
   std::vector<Case> cases;
   for (size_t keep : {0ul, 1ul, 5ul, 18ul, 30ul, 60ul, 61ul, 100ul, good.size() - 1}) cases.push_back({"cut", good.substr(0, keep), ""});
   auto with = [](auto change) {
-    ProfileFileSpec spec;
-    change(spec);
-    return ProfileBody(spec);
+    ProfileFileSpec want;
+    change(want);
+    return ProfileBody(want);
   };
   cases.push_back({"another version", with([](ProfileFileSpec& s) { s.version = 78; }), "version has changed"});
   cases.push_back({"more levels", with([](ProfileFileSpec& s) { s.counts.nLevelCount = 3; }), "levels count has changed"});
@@ -161,28 +161,28 @@ TEST_F(Profiles, ABodyThatIsCutLiesOrPointsOutsideTheGameChangesNothing) {
 }
 
 TEST_F(Profiles, APartialReadTakesTheRecordOnlyAndStringsBelowNoneAreNone) {
-  ProfileFileSpec spec;
+  ProfileFileSpec want;
   const std::string worldBefore = WorldBytes();
   SaveSlotRecord& r = Record(0, 0);
   const int clears = world.popupClears;
-  ASSERT_EQ(Load(ProfileBody(spec), &r, false), K_OK);
+  ASSERT_EQ(Load(ProfileBody(want), &r, false), K_OK);
   EXPECT_EQ(r.m_byPlayMinutes, 12);
   EXPECT_EQ(r.m_pLevelTimes[0].m_byHours, 1);
   EXPECT_EQ(WorldBytes(), worldBefore);
   EXPECT_EQ(world.popupClears, clears + 1);
 
   // A record not in use stops the read after it, unless forced.
-  spec.record.m_bInUse = 0;
-  spec.record.m_byPlayMinutes = 33;
-  ASSERT_EQ(Load(ProfileBody(spec), &r, true), K_OK);
+  want.record.m_bInUse = 0;
+  want.record.m_byPlayMinutes = 33;
+  ASSERT_EQ(Load(ProfileBody(want), &r, true), K_OK);
   EXPECT_EQ(r.m_byPlayMinutes, 33);
   EXPECT_EQ(WorldBytes(), worldBefore);
-  spec.fields.nWaitingStringIndex = -9;
-  spec.fields.nIngameStringIndex = 100000;
-  ASSERT_EQ(Load(ProfileBody(spec), &r, true, true), K_OK);
+  want.fields.nWaitingStringIndex = -9;
+  want.fields.nIngameStringIndex = 100000;
+  ASSERT_EQ(Load(ProfileBody(want), &r, true, true), K_OK);
   EXPECT_EQ(world.fields.nWaitingStringIndex, -1);
   EXPECT_EQ(world.fields.nIngameStringIndex, 100000);
-  EXPECT_EQ(world.states, spec.states);
+  EXPECT_EQ(world.states, want.states);
 }
 
 class ProfileFiles : public Profiles {

@@ -83,14 +83,14 @@ class SceneFixture : public GameFixture {
                    .Add("_raw/_level_0.col.3dx", model)
                    .Add("_raw/_level_0.sil.3dx", model));
   }
-  HRESULT Read(const SceneFileSpec& spec) { return ReadBytes(scene, SceneBodyBytes(spec)); }
+  HRESULT Read(const SceneFileSpec& want) { return ReadBytes(scene, SceneBodyBytes(want)); }
   // The sample read, its models loaded, and the level started fresh.
-  void Start(const SceneFileSpec& spec = SampleSceneFile()) {
-    Start(spec, Squares((int)spec.level.definition.subObjects.size()));
+  void Start(const SceneFileSpec& want = SampleSceneFile()) {
+    Start(want, Squares((int)want.level.definition.subObjects.size()));
   }
-  void Start(const SceneFileSpec& spec, const ModelFile& model) {
+  void Start(const SceneFileSpec& want, const ModelFile& model) {
     PackModel(model);
-    ASSERT_EQ(Read(spec), 0);
+    ASSERT_EQ(Read(want), 0);
     ASSERT_EQ(scene->LoadObjects(), 0);
     scene->OnParamDone(true, nullptr);
     StepToolbar();

@@ -92,20 +92,20 @@ class ScenePixelTest : public testing::Test {
     si->m_pGameParams = params.get();
     StrCopyW(data->m_szRawFolder, MAX_PATH, u"_raw/");
 
-    SceneFileSpec spec;
+    SceneFileSpec want;
     for (int i = 0; i < 2; ++i) {
       SubObjectSpec sub;
       sub.param = 1;
       sub.key = 10 + i;
       sub.flags = SUBOBJECT_VISIBLE | SUBOBJECT_TO_FIND;
-      spec.level.definition.subObjects.push_back(sub);
+      want.level.definition.subObjects.push_back(sub);
     }
-    spec.level.definition.refWidth = kWidth;
-    spec.level.definition.refHeight = kHeight;
-    spec.level.params.resize(1);
-    spec.tails.resize(1);
-    spec.tails[0].states[1].flashlight = 1;
-    const std::string body = SceneBodyBytes(spec);
+    want.level.definition.refWidth = kWidth;
+    want.level.definition.refHeight = kHeight;
+    want.level.params.resize(1);
+    want.tails.resize(1);
+    want.tails[0].states[1].flashlight = 1;
+    const std::string body = SceneBodyBytes(want);
     scene.reset(new CLevelScene(si, 0));
     ASSERT_EQ(scene->Create(), 0);
     levels[0] = scene.get();

@@ -528,7 +528,7 @@ TEST_F(ToolbarTest, ProfileBlocksItCannotHoldAreRefused) {
   AddLevel();
   struct Case {
     const char* name;
-    ToolbarProfileSpec spec;
+    ToolbarProfileSpec want;
     HRESULT result;
     int items;
   };
@@ -548,7 +548,7 @@ TEST_F(ToolbarTest, ProfileBlocksItCannotHoldAreRefused) {
   };
   for (const Case& c : cases) {
     CToolbar read(si);
-    ByteStream in(ToolbarProfileBytes(c.spec));
+    ByteStream in(ToolbarProfileBytes(c.want));
     EXPECT_EQ(read.Read(&in), c.result) << c.name;
     EXPECT_EQ(read.m_nItemCount, c.items) << c.name;
     read.Clear();

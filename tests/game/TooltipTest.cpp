@@ -38,13 +38,13 @@ class TooltipTest : public SceneFixture {
     StepToolbar();
   }
   template <typename Kind>
-  Kind* Add(const TooltipFileSpec& spec) {
+  Kind* Add(const TooltipFileSpec& want) {
     Kind* tooltip = new Kind(si, (WORD)tooltips.size());
     EXPECT_EQ(tooltip->Create(), 0);
     tooltips.push_back(tooltip);
     world.m_ppTooltips = tooltips.data();
     world.m_nTooltipCount = (DWORD)tooltips.size();
-    EXPECT_EQ(ReadBytes(tooltip, TooltipBodyBytes(spec)), 0);
+    EXPECT_EQ(ReadBytes(tooltip, TooltipBodyBytes(want)), 0);
     return tooltip;
   }
   // A click at the centre of the tooltip's square i, pressed there too.
@@ -100,13 +100,13 @@ TEST_F(TooltipTest, CutAndImpossibleFilesAreRefused) {
       {"event count past the stream", true, [](TooltipFileSpec& t) { t.eventCount = 0x10000000; }},
   };
   for (const Case& c : cases) {
-    TooltipFileSpec spec = c.items ? SampleItemsTooltip() : SampleActionTooltip();
-    c.change(spec);
+    TooltipFileSpec want = c.items ? SampleItemsTooltip() : SampleActionTooltip();
+    c.change(want);
     CTooltipItems items(si, 1);
     CTooltipAction action(si, 1);
     CTooltip* tooltip = c.items ? static_cast<CTooltip*>(&items) : &action;
     ASSERT_EQ(tooltip->Create(), 0);
-    EXPECT_EQ(ReadBytes(tooltip, TooltipBodyBytes(spec)), K_FAIL) << c.name;
+    EXPECT_EQ(ReadBytes(tooltip, TooltipBodyBytes(want)), K_FAIL) << c.name;
     tooltip->Release();
   }
   // 0xFFFF names no zone object and is kept.

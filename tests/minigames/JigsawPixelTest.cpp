@@ -76,15 +76,15 @@ class JigsawPixelTest : public testing::Test {
   // finished picture; a background group (kind 11) and a picture group (kind 12) whose
   // texture the surround shows.
   void OpenLevel() {
-    LevelFileSpec spec;
-    spec.definition.refWidth = kWidth;
-    spec.definition.refHeight = kHeight;
-    spec.definition.subObjects.resize(3);
-    spec.definition.subObjects[0].param = 11;
-    spec.definition.subObjects[1].param = 4;
-    spec.definition.subObjects[2].param = 12;
-    spec.params.resize(1);
-    spec.params[0].scaleFactor = 1.0f;
+    LevelFileSpec want;
+    want.definition.refWidth = kWidth;
+    want.definition.refHeight = kHeight;
+    want.definition.subObjects.resize(3);
+    want.definition.subObjects[0].param = 11;
+    want.definition.subObjects[1].param = 4;
+    want.definition.subObjects[2].param = 12;
+    want.params.resize(1);
+    want.params[0].scaleFactor = 1.0f;
     JigsawTailSpec tail;
     tail.columns = tail.rows = 2;
     tail.columnExcluded = {0, 1};
@@ -94,7 +94,7 @@ class JigsawPixelTest : public testing::Test {
     tail.back = "back.png";
     level.reset(new TestJigsaw(si, 0));
     ASSERT_EQ(level->Create(), 0);
-    ByteStream stream(LevelHeadBytes(spec) + JigsawTailBytes(2, 1, {tail}));
+    ByteStream stream(LevelHeadBytes(want) + JigsawTailBytes(2, 1, {tail}));
     ASSERT_EQ(level->ReadDefinition(&stream), 0);
 
     C3DObject* model = level->m_p3DObject;

@@ -82,19 +82,19 @@ TEST(JigsawTail, FailsAtEveryShortRead) {
 
 TEST(JigsawTail, RefusesABoardWithoutColumnsOrRows) {
   for (int side = 0; side < 2; ++side) {
-    JigsawTailSpec spec = Sample();
-    (side ? spec.rows : spec.columns) = 0;
-    ByteStream stream(JigsawTailBytes(0, 1, {spec}).substr(8));
+    JigsawTailSpec want = Sample();
+    (side ? want.rows : want.columns) = 0;
+    ByteStream stream(JigsawTailBytes(0, 1, {want}).substr(8));
     JigsawTail t = {};
     EXPECT_FALSE(ReadJigsawTail(&stream, &t));
   }
 }
 
 TEST(JigsawTail, NamesFillingTheirFieldAreTerminated) {
-  JigsawTailSpec spec = Sample();
-  spec.front = std::string(260, 'f');
-  spec.back = std::string(260, 'b');
-  ByteStream stream(JigsawTailBytes(0, 1, {spec}).substr(8));
+  JigsawTailSpec want = Sample();
+  want.front = std::string(260, 'f');
+  want.back = std::string(260, 'b');
+  ByteStream stream(JigsawTailBytes(0, 1, {want}).substr(8));
   JigsawTail t = {};
   ASSERT_TRUE(ReadJigsawTail(&stream, &t));
   EXPECT_EQ(strlen(t.m_szFront), 259u);

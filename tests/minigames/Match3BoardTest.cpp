@@ -537,15 +537,15 @@ TEST_F(Match3BoardFixture, SavedBoardsLoadBackToTheSameBytes) {
   ASSERT_TRUE(board.Save(&first));
   EXPECT_EQ(first.Bytes().size(), 12 * 16 + 16u);
   EXPECT_EQ(first.Bytes(), [&] {
-    Match3BoardSpec spec = Match3BoardFromRows({"aaac", "cbdb", "dbcb"});
-    spec.cells[5].hint = 0;
-    spec.cells[1].hint = 1;
-    spec.cells[11].state = 0;
-    spec.cells[11].fallOffset = 7.5f;
-    spec.animation = eAnimExchange;
-    spec.movingA = 1;
-    spec.movingB = 5;
-    return Match3BoardBytes(spec);
+    Match3BoardSpec want = Match3BoardFromRows({"aaac", "cbdb", "dbcb"});
+    want.cells[5].hint = 0;
+    want.cells[1].hint = 1;
+    want.cells[11].state = 0;
+    want.cells[11].fallOffset = 7.5f;
+    want.animation = eAnimExchange;
+    want.movingA = 1;
+    want.movingB = 5;
+    return Match3BoardBytes(want);
   }());
 
   Build({"aaaa", "aaaa", "aaaa"});
@@ -597,13 +597,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_P(BoardLoadTest, LeavesTheBoardAsItWas) {
   Build({"abcd", "cdab", "abcd"}, MATCH3_MOVE_EXCHANGE, 4);
   const Grid before = Kinds();
-  Match3BoardSpec spec = Match3BoardFromRows({"dddd", "dddd", "dddd"});
+  Match3BoardSpec want = Match3BoardFromRows({"dddd", "dddd", "dddd"});
   std::string bytes;
   if (GetParam().change) {
-    GetParam().change(spec);
-    bytes = Match3BoardBytes(spec);
+    GetParam().change(want);
+    bytes = Match3BoardBytes(want);
   } else {
-    bytes = Match3BoardBytes(spec).substr(0, 12 * 16 + 12);
+    bytes = Match3BoardBytes(want).substr(0, 12 * 16 + 12);
   }
   ByteStream in(bytes);
   EXPECT_FALSE(board.Load(&in));

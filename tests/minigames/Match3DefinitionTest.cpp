@@ -102,10 +102,10 @@ TEST(Match3Definition, ATailCutAtAnyFieldFails) {
 }
 
 TEST(Match3Definition, ANameThatFillsItsFieldEndsAtItsLastByte) {
-  Match3TailSpec spec = EveryField();
-  spec.texture = "abcdefgh";
-  spec.fillName = true;
-  ByteStream stream(Match3TailBytes({}, {spec}).substr(MATCH3_HEAD_SIZE));
+  Match3TailSpec want = EveryField();
+  want.texture = "abcdefgh";
+  want.fillName = true;
+  ByteStream stream(Match3TailBytes({}, {want}).substr(MATCH3_HEAD_SIZE));
   Match3Tail t{};
   ASSERT_EQ(ReadMatch3Tail(&stream, &t), 0);
   EXPECT_EQ(strlen(t.m_szTexture), 259u);
@@ -135,14 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(PlayableTail, IsReadOnlyWhenTheGameCanPlayIt) {
   const PlayableCase& c = GetParam();
-  Match3TailSpec spec = EveryField();
-  spec.tileColumns = c.tileColumns;
-  spec.tileRows = c.tileRows;
-  spec.columns = c.columns;
-  spec.rows = c.rows;
-  spec.kindCount = c.kindCount;
-  spec.firstKind = c.firstKind;
-  ByteStream stream(Match3TailBytes({}, {spec}).substr(MATCH3_HEAD_SIZE));
+  Match3TailSpec want = EveryField();
+  want.tileColumns = c.tileColumns;
+  want.tileRows = c.tileRows;
+  want.columns = c.columns;
+  want.rows = c.rows;
+  want.kindCount = c.kindCount;
+  want.firstKind = c.firstKind;
+  ByteStream stream(Match3TailBytes({}, {want}).substr(MATCH3_HEAD_SIZE));
   Match3Tail t{};
   EXPECT_EQ(ReadMatch3Tail(&stream, &t), c.playable ? 0 : kFail);
 }

@@ -7,9 +7,9 @@
 
 namespace {
 
-std::string Bytes(const SlidingParamSpec& spec) {
+std::string Bytes(const SlidingParamSpec& want) {
   RawWriter writer = RawWriter::Headless();
-  return AppendSlidingParam(writer, spec).Data();
+  return AppendSlidingParam(writer, want).Data();
 }
 
 HRESULT ReadBytes(const std::string& bytes, SlidingDefinition* definition) {
@@ -19,8 +19,8 @@ HRESULT ReadBytes(const std::string& bytes, SlidingDefinition* definition) {
 
 class SlidingBoardTest : public testing::Test {
  protected:
-  void Load(const SlidingParamSpec& spec, bool solution = false) {
-    ASSERT_EQ(ReadBytes(Bytes(spec), &definition), K_OK);
+  void Load(const SlidingParamSpec& want, bool solution = false) {
+    ASSERT_EQ(ReadBytes(Bytes(want), &definition), K_OK);
     board.Deal(&definition, solution);
   }
   int At(int column, int row) const { return row * definition.m_wColumns + column; }
@@ -31,10 +31,10 @@ class SlidingBoardTest : public testing::Test {
 };
 
 TEST(SlidingDefinitionTest, ReadsTheSampleAndSkipsTheUnreadBytesOfShapeRecords) {
-  SlidingParamSpec spec = SampleSlidingParam();
-  spec.shapeFiller = 0xAB;
+  SlidingParamSpec want = SampleSlidingParam();
+  want.shapeFiller = 0xAB;
   SlidingDefinition d{};
-  ASSERT_EQ(ReadBytes(Bytes(spec), &d), K_OK);
+  ASSERT_EQ(ReadBytes(Bytes(want), &d), K_OK);
   EXPECT_EQ(d.m_wTileColumns, 3);
   EXPECT_EQ(d.m_tileMask.size(), 9u);
   ASSERT_EQ(d.m_blocks.size(), 2u);
@@ -61,10 +61,10 @@ TEST(SlidingDefinitionTest, FailsAtEveryShortRead) {
 }
 
 TEST(SlidingDefinitionTest, TerminatesTheTextureName) {
-  SlidingParamSpec spec = SampleSlidingParam();
-  spec.texture = std::string(300, 'x');
+  SlidingParamSpec want = SampleSlidingParam();
+  want.texture = std::string(300, 'x');
   SlidingDefinition d{};
-  ASSERT_EQ(ReadBytes(Bytes(spec), &d), K_OK);
+  ASSERT_EQ(ReadBytes(Bytes(want), &d), K_OK);
   EXPECT_EQ(std::string(d.m_szTexture).size(), 259u);
 }
 
@@ -76,10 +76,10 @@ struct BadLayout {
 class SlidingDefinitionRefuses : public testing::TestWithParam<BadLayout> {};
 
 TEST_P(SlidingDefinitionRefuses, ItsLayout) {
-  SlidingParamSpec spec = SampleSlidingParam();
-  GetParam().spoil(spec);
+  SlidingParamSpec want = SampleSlidingParam();
+  GetParam().spoil(want);
   SlidingDefinition d{};
-  EXPECT_EQ(ReadBytes(Bytes(spec), &d), K_FAIL);
+  EXPECT_EQ(ReadBytes(Bytes(want), &d), K_FAIL);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BadLayout>& info) { return std::string(info.param.name); });
 
 TEST(SlidingDefinitionTest, EmptyPlacesCarryNoTargetMark) {
-  SlidingParamSpec spec = SampleSlidingParam();
-  spec.layouts[0][8].flags = 0x8000;
+  SlidingParamSpec want = SampleSlidingParam();
+  want.layouts[0][8].flags = 0x8000;
   SlidingDefinition d{};
-  ASSERT_EQ(ReadBytes(Bytes(spec), &d), K_OK);
+  ASSERT_EQ(ReadBytes(Bytes(want), &d), K_OK);
   EXPECT_EQ(d.m_layouts[0].m_cells[8].m_wFlags, 0);
 }
 
@@ -202,28 +202,28 @@ TEST_F(SlidingBoardTest, TheTargetMarkTravelsWithItsBlockAndGoalsStay) {
 }
 
 TEST_F(SlidingBoardTest, OnlyATargetBlockCoversAGoal) {
-  SlidingParamSpec spec = SampleSlidingParam();
+  SlidingParamSpec want = SampleSlidingParam();
   // The horizontal block starts on the bottom row and slides over the goal.
-  for (auto& layout : spec.layouts) {
+  for (auto& layout : want.layouts) {
     layout = EmptySlidingCells(3, 3);
     layout[6].flags = 0x4000;
-    PlaceSlidingBlock(layout, 3, spec.shapes[1], 1, 2, 1, 2, 3);
-    PlaceSlidingBlock(layout, 3, spec.shapes[0], 0, 1, 2, 0, 0, 0x8000);
+    PlaceSlidingBlock(layout, 3, want.shapes[1], 1, 2, 1, 2, 3);
+    PlaceSlidingBlock(layout, 3, want.shapes[0], 0, 1, 2, 0, 0, 0x8000);
   }
-  Load(spec);
+  Load(want);
   board.MoveBlock(At(1, 2), -1, 0);
   EXPECT_EQ(BlockAt(0, 2), 2);
   EXPECT_FALSE(board.IsSolved());
 }
 
 TEST_F(SlidingBoardTest, AMultiCellBlockMovesOverItsOwnPlacesVertically) {
-  SlidingParamSpec spec = SampleSlidingParam();
-  spec.shapes.push_back({{{0, 0}, {0, 1}}, 2});
-  for (auto& layout : spec.layouts) {
+  SlidingParamSpec want = SampleSlidingParam();
+  want.shapes.push_back({{{0, 0}, {0, 1}}, 2});
+  for (auto& layout : want.layouts) {
     layout = EmptySlidingCells(3, 3);
-    PlaceSlidingBlock(layout, 3, spec.shapes[2], 2, 7, 2, 0, 6);
+    PlaceSlidingBlock(layout, 3, want.shapes[2], 2, 7, 2, 0, 6);
   }
-  Load(spec);
+  Load(want);
   int minC, minR, maxC, maxR;
   board.SlideRange(2, 1, &minC, &minR, &maxC, &maxR);
   EXPECT_EQ(maxR, 1);
@@ -286,11 +286,11 @@ TEST_F(SlidingBoardTest, PressOnABlockThatCannotMovePicksNothing) {
 }
 
 TEST_F(SlidingBoardTest, TheFirstMovedAxisHoldsForTheDrag) {
-  SlidingParamSpec spec = SampleSlidingParam();
+  SlidingParamSpec want = SampleSlidingParam();
   // A free cell that moves both ways at the bottom right.
-  spec.shapes.push_back({{{0, 0}}, 3});
-  PlaceSlidingBlock(spec.layouts[0], 3, spec.shapes[2], 2, 9, 2, 2, 8);
-  Load(spec);
+  want.shapes.push_back({{{0, 0}}, 3});
+  PlaceSlidingBlock(want.layouts[0], 3, want.shapes[2], 2, 9, 2, 2, 8);
+  Load(want);
   board.Press(At(2, 2), 10.0f, 10.0f);
   EXPECT_EQ(board.m_nHorizontalCell, At(2, 2));
   EXPECT_EQ(board.m_nVerticalCell, At(2, 2));
@@ -304,11 +304,11 @@ TEST_F(SlidingBoardTest, TheFirstMovedAxisHoldsForTheDrag) {
 }
 
 TEST_F(SlidingBoardTest, ASolvedStartIsNoticedOnlyAfterAMove) {
-  SlidingParamSpec spec = SampleSlidingParam();
+  SlidingParamSpec want = SampleSlidingParam();
   // The goal lies under the target from the start.
-  spec.layouts[0][6].flags = 0;
-  spec.layouts[0][0].flags |= 0x4000;
-  Load(spec);
+  want.layouts[0][6].flags = 0;
+  want.layouts[0][0].flags |= 0x4000;
+  Load(want);
   EXPECT_FALSE(board.m_bSolved);
   board.Press(At(1, 1), 10.0f, 10.0f);
   board.Drag(10.0f, 0.0f);

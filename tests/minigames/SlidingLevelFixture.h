@@ -27,8 +27,8 @@ class SlidingLevelFixture : public MiniGameFixture {
     hint.reset(new CHint(si));
     hint->m_wMaxCount = 5;
     world.m_pHint = hint.get();
-    spec = SampleSlidingParam();
-    spec.texture.clear();
+    want = SampleSlidingParam();
+    want.texture.clear();
   }
   void TearDown() override {
     if (level) level->Release();
@@ -37,7 +37,7 @@ class SlidingLevelFixture : public MiniGameFixture {
     hint.reset();
     MiniGameFixture::TearDown();
   }
-  std::string FileBody() const { return MiniGameLevelBody(SlidingTailBytes(0, 1, {spec})); }
+  std::string FileBody() const { return MiniGameLevelBody(SlidingTailBytes(0, 1, {want})); }
   // Read, model made, entered.
   void Open() {
     level.reset(new CLevelSliding(si, 0));
@@ -64,7 +64,7 @@ class SlidingLevelFixture : public MiniGameFixture {
     level->OnClick(972.8f, y);
   }
 
-  SlidingParamSpec spec;
+  SlidingParamSpec want;
   std::unique_ptr<CHint> hint;
   std::unique_ptr<CLevelSliding> level;
 };

@@ -21,8 +21,8 @@ const float kSkipY = 683.52f;
 using SlidingLevelTest = SlidingLevelFixture;
 
 TEST_F(SlidingLevelTest, ReadsItsTailsAndGivesTheSharedFieldsToTheParams) {
-  spec.nextParam = 0;
-  spec.nextLevel = 3;
+  want.nextParam = 0;
+  want.nextLevel = 3;
   Open();
   ASSERT_EQ(level->m_definitions.size(), 1u);
   EXPECT_EQ(level->m_nBoardGroup, 1);

@@ -16,14 +16,14 @@ constexpr DWORD kTiles[4] = {0xFFFF30, 0x30FFFF, 0xFF30FF, 0x3030FF};
 // The sample's blocks over a 2 x 2 tile grid: the target shows tile 0, the horizontal block
 // tiles 1 and 2.
 SlidingParamSpec TwoByTwoTiles() {
-  SlidingParamSpec spec = SampleSlidingParam();
-  spec.tileColumns = spec.tileRows = 2;
-  spec.layouts[0] = EmptySlidingCells(3, 3);
-  spec.layouts[0][6].flags = 0x4000;
-  PlaceSlidingBlock(spec.layouts[0], 3, spec.shapes[0], 0, 1, 0, 0, 0, 0x8000);
-  PlaceSlidingBlock(spec.layouts[0], 3, spec.shapes[1], 1, 2, 0, 1, 1);
-  spec.layouts[1] = spec.layouts[0];
-  return spec;
+  SlidingParamSpec want = SampleSlidingParam();
+  want.tileColumns = want.tileRows = 2;
+  want.layouts[0] = EmptySlidingCells(3, 3);
+  want.layouts[0][6].flags = 0x4000;
+  PlaceSlidingBlock(want.layouts[0], 3, want.shapes[0], 0, 1, 0, 0, 0, 0x8000);
+  PlaceSlidingBlock(want.layouts[0], 3, want.shapes[1], 1, 2, 0, 1, 1);
+  want.layouts[1] = want.layouts[0];
+  return want;
 }
 
 using SlidingPixelTest = MiniGamePixelFixture<CLevelSliding>;

@@ -196,14 +196,14 @@ void AddRawFiles(GameDataFolder* f) {
   f->entries[raw + "_menu_hint.raw"] = HudSoundFile(0xFFFF);
   f->entries[raw + "_menu_stars.raw"] = HudSoundFile(0xFFFF);
   for (int menu = 0; menu < 2; ++menu) {
-    LayeredMenuFileSpec spec;
-    spec.definition = Definition(1);
+    LayeredMenuFileSpec want;
+    want.definition = Definition(1);
     MenuLayerSpec layer;
     layer.scale = 1.0f;
-    spec.layers.push_back(layer);
-    spec.value = (uint32_t)menu;
+    want.layers.push_back(layer);
+    want.value = (uint32_t)menu;
     const std::string name = raw + "_menu_" + std::to_string(menu);
-    f->entries[name + ".raw"] = LayeredMenuFile(spec);
+    f->entries[name + ".raw"] = LayeredMenuFile(want);
     f->entries[name + ".obj.3dx"] = QuadModel(1, 1024.0f, 768.0f);
   }
   // One hidden-object scene and no tooltips; both construction switches on.

@@ -18,7 +18,7 @@ struct Match3TailSpec {
   uint8_t tileColumns = 4, tileRows = 4;
   uint8_t columns = 4, rows = 4;
   uint8_t kindCount = 4, firstKind = 0;
-  // 4: exchange neighbours.
+  // Exchange neighbours (the flag 4).
   uint8_t moveFlags = 4;
   uint32_t selectionColor = 0xFFFF8080u;
   // Written into its 260 bytes, padded with 0 or cut; with fillName every byte is the name's.

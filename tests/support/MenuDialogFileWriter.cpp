@@ -6,20 +6,20 @@ namespace {
 
 const size_t kItemCount = 101;
 
-RawWriter& AppendBody(RawWriter& writer, const MenuDialogFileSpec& spec) {
-  writer.F32(spec.scale).U16(spec.clickSound);
-  for (size_t i = 0; i < kItemCount; ++i) writer.I32(i < spec.stringIds.size() ? spec.stringIds[i] : (int32_t)i);
+RawWriter& AppendBody(RawWriter& writer, const MenuDialogFileSpec& want) {
+  writer.F32(want.scale).U16(want.clickSound);
+  for (size_t i = 0; i < kItemCount; ++i) writer.I32(i < want.stringIds.size() ? want.stringIds[i] : (int32_t)i);
   return writer;
 }
 
 }  // namespace
 
-std::string MenuDialogBody(const MenuDialogFileSpec& spec) {
+std::string MenuDialogBody(const MenuDialogFileSpec& want) {
   RawWriter writer = RawWriter::Headless();
-  return AppendBody(writer, spec).Data();
+  return AppendBody(writer, want).Data();
 }
 
-std::string MenuDialogFile(const MenuDialogFileSpec& spec) {
+std::string MenuDialogFile(const MenuDialogFileSpec& want) {
   RawWriter writer;
-  return AppendBody(writer, spec).Data();
+  return AppendBody(writer, want).Data();
 }

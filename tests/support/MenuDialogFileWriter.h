@@ -14,6 +14,6 @@ struct MenuDialogFileSpec {
 };
 
 // The body alone, as the reader sees it after the header.
-std::string MenuDialogBody(const MenuDialogFileSpec& spec);
+std::string MenuDialogBody(const MenuDialogFileSpec& want);
 // Header and body.
-std::string MenuDialogFile(const MenuDialogFileSpec& spec);
+std::string MenuDialogFile(const MenuDialogFileSpec& want);

@@ -5,31 +5,31 @@
 #include "ByteStream.h"
 #include "OptionsFile.h"
 
-std::string OptionsFileBytes(const OptionsFileSpec& spec) {
+std::string OptionsFileBytes(const OptionsFileSpec& want) {
   OptionsValues values;
-  values.bFullscreen = spec.fullscreen;
-  values.nLanguage = spec.language;
-  values.nSaveSlot = spec.saveSlot;
-  values.fMusicVolume = spec.musicVolume;
-  values.fSoundVolume = spec.soundVolume;
-  values.nBrightness = spec.brightness;
-  for (int i = 0; i < 3; ++i) values.apszProfileName[i] = spec.names[i].c_str();
-  values.bWebRegistered = spec.webRegistered;
-  values.pszLogin = spec.login.c_str();
-  values.pszPasswordField = spec.form == OptionsFileSpec::PasswordForm::kOlder ? spec.password.c_str() : nullptr;
-  values.pszEmail = spec.email.c_str();
+  values.bFullscreen = want.fullscreen;
+  values.nLanguage = want.language;
+  values.nSaveSlot = want.saveSlot;
+  values.fMusicVolume = want.musicVolume;
+  values.fSoundVolume = want.soundVolume;
+  values.nBrightness = want.brightness;
+  for (int i = 0; i < 3; ++i) values.apszProfileName[i] = want.names[i].c_str();
+  values.bWebRegistered = want.webRegistered;
+  values.pszLogin = want.login.c_str();
+  values.pszPasswordField = want.form == OptionsFileSpec::PasswordForm::kOlder ? want.password.c_str() : nullptr;
+  values.pszEmail = want.email.c_str();
   ByteStream stream;
   if (!WriteOptionsFields(&stream, values)) return std::string();
-  switch (spec.form) {
+  switch (want.form) {
     case OptionsFileSpec::PasswordForm::kProtected:
-      if (!WriteProtectedPassword(&stream, spec.password.c_str())) return std::string();
+      if (!WriteProtectedPassword(&stream, want.password.c_str())) return std::string();
       break;
     case OptionsFileSpec::PasswordForm::kOlder:
       break;
     case OptionsFileSpec::PasswordForm::kBlock: {
-      const DWORD length = spec.blockLength < 0 ? (DWORD)spec.block.size() : (DWORD)spec.blockLength;
+      const DWORD length = want.blockLength < 0 ? (DWORD)want.block.size() : (DWORD)want.blockLength;
       WriteValue(&stream, length);
-      stream.Write(spec.block.data(), 1, (DWORD)spec.block.size());
+      stream.Write(want.block.data(), 1, (DWORD)want.block.size());
       break;
     }
   }

@@ -28,6 +28,6 @@ struct OptionsFileSpec {
   long long blockLength = -1;
 };
 
-std::string OptionsFileBytes(const OptionsFileSpec& spec);
+std::string OptionsFileBytes(const OptionsFileSpec& want);
 // Bytes protected for the current user (the APPDATA of the environment); empty on failure.
 std::string ProtectedBlock(const std::string& clear);

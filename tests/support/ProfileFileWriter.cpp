@@ -28,25 +28,25 @@ ProfileFileSpec::ProfileFileSpec() : record(), fields() {
   fields.nIngameStringIndex = -1;
 }
 
-std::string ProfileBody(const ProfileFileSpec& spec) {
+std::string ProfileBody(const ProfileFileSpec& want) {
   ByteStream out;
-  SaveSlotRecord record = spec.record;
-  std::vector<LevelTime> times = spec.levelTimes;
+  SaveSlotRecord record = want.record;
+  std::vector<LevelTime> times = want.levelTimes;
   record.m_pLevelTimes = times.data();
-  WriteValue<WORD>(&out, spec.version);
-  for (DWORD count : {spec.counts.nLevelCount, spec.counts.nTooltipCount, spec.counts.nSubObjectTotal,
-                      spec.counts.nParamTotal})
+  WriteValue<WORD>(&out, want.version);
+  for (DWORD count : {want.counts.nLevelCount, want.counts.nTooltipCount, want.counts.nSubObjectTotal,
+                      want.counts.nParamTotal})
     WriteValue(&out, count);
   WriteProfileRecord(&out, record, (DWORD)times.size());
-  WriteProfileWorldFields(&out, spec.fields);
-  out.Write(spec.states.data(), 1, (DWORD)spec.states.size());
-  if (spec.fields.nCurrentLevel != -1) out.Write(spec.progress.data(), 1, (DWORD)spec.progress.size());
+  WriteProfileWorldFields(&out, want.fields);
+  out.Write(want.states.data(), 1, (DWORD)want.states.size());
+  if (want.fields.nCurrentLevel != -1) out.Write(want.progress.data(), 1, (DWORD)want.progress.size());
   return out.Bytes();
 }
 
-std::string VirginProfileRaw(const ProfileFileSpec& spec, const std::string& identifier) {
+std::string VirginProfileRaw(const ProfileFileSpec& want, const std::string& identifier) {
   RawWriter raw(identifier, PROFILE_RAW_VERSION);
-  raw.Bytes(ProfileBody(spec));
+  raw.Bytes(ProfileBody(want));
   return raw.Data();
 }
 

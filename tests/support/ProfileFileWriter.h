@@ -28,9 +28,9 @@ struct ProfileFileSpec {
 };
 
 // The body; the progress blocks only with a current level, as the game writes them.
-std::string ProfileBody(const ProfileFileSpec& spec);
+std::string ProfileBody(const ProfileFileSpec& want);
 // A virgin profile resource: the ".raw" header (259, the identifier) and the body.
-std::string VirginProfileRaw(const ProfileFileSpec& spec, const std::string& identifier);
+std::string VirginProfileRaw(const ProfileFileSpec& want, const std::string& identifier);
 
 // A world of two levels (three and two params) and one tooltip. Its states and progress are a
 // block of bytes each, read back as long as the block it holds; a block whose first byte is
@@ -50,7 +50,7 @@ class ProfileWorld : public CHiddenObjectsWorld {
   HRESULT SaveProfileProgress(CStream* pStream) override { return Put(pStream, progress); }
   HRESULT LoadProfileProgress(CStream* pStream) override { return Take(pStream, &progress, 'P'); }
 
-  // The counts and totals of the spec's data; level times for every record.
+  // The counts and totals of the described profile; level times for every record.
   void UseCounts(const ProfileCounts& counts);
 
   DWORD levels = 2;

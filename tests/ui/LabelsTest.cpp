@@ -28,10 +28,10 @@ class LabelsTest : public UiFixture {
     labels.Release();
     UiFixture::TearDown();
   }
-  static std::string Body(const LabelsFileSpec& spec) { return LabelsFile(spec).substr(RawHeaderSize()); }
+  static std::string Body(const LabelsFileSpec& want) { return LabelsFile(want).substr(RawHeaderSize()); }
   static LabelsFileSpec TwoLabels() {
-    LabelsFileSpec spec;
-    spec.definition.subObjects.resize(1);
+    LabelsFileSpec want;
+    want.definition.subObjects.resize(1);
     LabelSpec left;
     left.group = 1;
     left.width = 200;
@@ -43,8 +43,8 @@ class LabelsTest : public UiFixture {
     right.group = 0;
     right.width = 120;
     right.side = LABEL_SIDE_RIGHT;
-    spec.labels = {left, right};
-    return spec;
+    want.labels = {left, right};
+    return want;
   }
   // The plates' model: two groups.
   void LoadPlates() { ASSERT_EQ(labels.m_p3DObject->Create(2, 8, 12), 0); }
@@ -70,8 +70,8 @@ TEST_F(LabelsTest, TheTableFollowsTheDefinition) {
 }
 
 TEST_F(LabelsTest, NoLabelsNoTable) {
-  LabelsFileSpec spec;
-  ASSERT_EQ(ReadDefinitionBytes(&labels, Body(spec)), 0);
+  LabelsFileSpec want;
+  ASSERT_EQ(ReadDefinitionBytes(&labels, Body(want)), 0);
   EXPECT_EQ(labels.m_pLabelRecords, nullptr);
   EXPECT_EQ(labels.m_nLabelRecords, 0u);
   LoadPlates();
@@ -129,9 +129,9 @@ TEST_F(LabelsTest, PlatesSlideInFromTheirSide) {
 }
 
 TEST_F(LabelsTest, OtherSidesDoNotSlide) {
-  LabelsFileSpec spec = TwoLabels();
-  spec.labels[0].side = 2;
-  ASSERT_EQ(ReadDefinitionBytes(&labels, Body(spec)), 0);
+  LabelsFileSpec want = TwoLabels();
+  want.labels[0].side = 2;
+  ASSERT_EQ(ReadDefinitionBytes(&labels, Body(want)), 0);
   LoadPlates();
   data.m_matBackgroundScale.m[12] = 33;
   labels.ShowLabel(0, 0.25f);
@@ -139,9 +139,9 @@ TEST_F(LabelsTest, OtherSidesDoNotSlide) {
 }
 
 TEST_F(LabelsTest, IndexesAndGroupsOutOfRangeDrawNothing) {
-  LabelsFileSpec spec = TwoLabels();
-  spec.labels[1].group = 2;  // the model has groups 0 and 1
-  ASSERT_EQ(ReadDefinitionBytes(&labels, Body(spec)), 0);
+  LabelsFileSpec want = TwoLabels();
+  want.labels[1].group = 2;  // the model has groups 0 and 1
+  ASSERT_EQ(ReadDefinitionBytes(&labels, Body(want)), 0);
   renderer->drawCalls.clear();
   labels.ShowLabel(0, 1.0f);  // the model is not loaded yet
   LoadPlates();

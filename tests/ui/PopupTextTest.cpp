@@ -108,13 +108,13 @@ class PopupTextTest : public UiFixture {
   // plates.
   void MakeLabels() {
     ASSERT_EQ(labels.Create(), 0);
-    LabelsFileSpec spec;
+    LabelsFileSpec want;
     const LabelSpec left{0, 200, -300, 100, 0, LABEL_SIDE_LEFT};
     const LabelSpec right{1, 120, 250, 50, 0, LABEL_SIDE_RIGHT};
     const LabelSpec leftAgain{2, 160, -280, 120, 0, LABEL_SIDE_LEFT};
     const LabelSpec dialogSide{3, 100, 0, 0, 0, 2};
-    spec.labels = {left, right, leftAgain, dialogSide};
-    ASSERT_EQ(ReadDefinitionBytes(&labels, LabelsFile(spec).substr(RawHeaderSize())), 0);
+    want.labels = {left, right, leftAgain, dialogSide};
+    ASSERT_EQ(ReadDefinitionBytes(&labels, LabelsFile(want).substr(RawHeaderSize())), 0);
     ASSERT_EQ(labels.m_p3DObject->Create(4, 16, 24), 0);
     data.m_matBackgroundScale = Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
   }
@@ -259,9 +259,9 @@ TEST_F(PopupTextTest, TheSoundTagNamesAFileAndDoesNothingElse) {
 TEST_F(PopupTextTest, NoSpeakerWithoutThePlatesModel) {
   CLabels empty(si, 0);
   ASSERT_EQ(empty.Create(), 0);
-  LabelsFileSpec spec;
-  spec.labels = {LabelSpec{0, 200, 0, 0, 0, LABEL_SIDE_LEFT}};
-  ASSERT_EQ(ReadDefinitionBytes(&empty, LabelsFile(spec).substr(RawHeaderSize())), 0);
+  LabelsFileSpec want;
+  want.labels = {LabelSpec{0, 200, 0, 0, 0, LABEL_SIDE_LEFT}};
+  ASSERT_EQ(ReadDefinitionBytes(&empty, LabelsFile(want).substr(RawHeaderSize())), 0);
   PopupTextParts noModel = parts;
   noModel.pLabels = &empty;
   popup.SetParts(noModel);

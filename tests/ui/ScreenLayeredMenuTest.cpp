@@ -81,7 +81,7 @@ class LayeredMenuTest : public UiFixture {
     OpenPacker(PackerWriter().Add("_raw/_menu_0.obj.3dx", ModelOfGroups(groups)));
     ASSERT_EQ(menu->LoadObjects(), 0);
   }
-  void Read(const LayeredMenuFileSpec& spec) { ASSERT_EQ(ReadDefinitionBytes(menu.get(), LayeredMenuBody(spec)), 0); }
+  void Read(const LayeredMenuFileSpec& want) { ASSERT_EQ(ReadDefinitionBytes(menu.get(), LayeredMenuBody(want)), 0); }
   RecordingObject* Mesh() { return static_cast<RecordingObject*>(menu->m_p3DObject); }
   std::vector<int> Drawn() {
     std::vector<int> groups;
@@ -120,12 +120,12 @@ TEST_F(LayeredMenuTest, TwoLayersTheirOffsetsAndTheMenuValue) {
 }
 
 TEST_F(LayeredMenuTest, ShortFilesAndCountsBeyondTheStreamFail) {
-  const LayeredMenuFileSpec spec = TwoLayers();
-  const std::string body = LayeredMenuBody(spec);
-  const size_t offsets = LayeredMenuOffsetsStart(spec);
-  LayeredMenuFileSpec huge = spec;
+  const LayeredMenuFileSpec want = TwoLayers();
+  const std::string body = LayeredMenuBody(want);
+  const size_t offsets = LayeredMenuOffsetsStart(want);
+  LayeredMenuFileSpec huge = want;
   huge.count = 0x0FFFFFFF;
-  LayeredMenuFileSpec oneMore = spec;
+  LayeredMenuFileSpec oneMore = want;
   oneMore.count = 3;
   struct Case {
     const char* what;
@@ -187,15 +187,15 @@ TEST_F(LayeredMenuTest, TheModelOfItsIndexFromThePacker) {
 
 TEST_F(LayeredMenuTest, SkipRules) {
   LoadModel(4);
-  LayeredMenuFileSpec spec;
+  LayeredMenuFileSpec want;
   for (uint32_t g = 0; g < 4; ++g) {
     MenuLayerSpec layer;
     layer.group = g;
     layer.flagA = g & 1;
     layer.flagB = (g >> 1) & 1;
-    spec.layers.push_back(layer);
+    want.layers.push_back(layer);
   }
-  Read(spec);
+  Read(want);
   struct Case {
     bool skipA, skipB;
     std::vector<int> drawn;
@@ -221,24 +221,24 @@ TEST_F(LayeredMenuTest, SkipRules) {
 
 TEST_F(LayeredMenuTest, LayersPastTheMeshsGroupsAreNotDrawn) {
   LoadModel(2);
-  LayeredMenuFileSpec spec;
+  LayeredMenuFileSpec want;
   for (uint32_t g : {1u, 2u, 0xFFFFFFFFu, 0u}) {
     MenuLayerSpec layer;
     layer.group = g;
-    spec.layers.push_back(layer);
+    want.layers.push_back(layer);
   }
-  Read(spec);
+  Read(want);
   menu->RenderAtCamera(false, false);
   EXPECT_EQ(Drawn(), (std::vector<int>{1, 0}));
 }
 
 TEST_F(LayeredMenuTest, EachLayersMatrix) {
   LoadModel(2);
-  LayeredMenuFileSpec spec = TwoLayers();
-  spec.layers[0].group = 1;
-  spec.layers[0].flagA = 0;
-  spec.layers[1].flagB = 0;
-  Read(spec);
+  LayeredMenuFileSpec want = TwoLayers();
+  want.layers[0].group = 1;
+  want.layers[0].flagA = 0;
+  want.layers[1].flagB = 0;
+  Read(want);
   // The camera doubles and moves by (100, 50).
   Matrix camera = {{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 100, 50, 0, 1}};
   data.m_matSceneCamera = camera;
@@ -270,12 +270,12 @@ TEST_F(LayeredMenuTest, EachLayersMatrix) {
     Mesh()->groupRenders.clear();
     ASSERT_EQ(renders.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
-      const MenuLayerSpec& layer = spec.layers[i];
+      const MenuLayerSpec& layer = want.layers[i];
       EXPECT_EQ(renders[i].group, (int)layer.group);
       // A point of the layer grows about the layer's origin, moves, then goes through the camera.
       const Vec3 v = {10, 20, 0};
       const float k = 1 + c.x * layer.scale;
-      const float tx = spec.offsetX + c.offset.x * layer.factorX, ty = c.offset.y * layer.factorY + spec.offsetY;
+      const float tx = want.offsetX + c.offset.x * layer.factorX, ty = c.offset.y * layer.factorY + want.offsetY;
       Vec3 got;
       math.Vec3TransformCoord(&got, &v, &renders[i].matrix);
       EXPECT_NEAR(got.x, (v.x * k + tx) * 2 + 100, 1e-3f) << "layer " << i;

@@ -31,8 +31,8 @@ class TimerTest : public UiFixture {
     world.m_pFont = nullptr;
     UiFixture::TearDown();
   }
-  HRESULT ReadTimer(const TimerFileSpec& spec) {
-    const std::string file = TimerFile(spec);
+  HRESULT ReadTimer(const TimerFileSpec& want) {
+    const std::string file = TimerFile(want);
     return ReadDefinitionBytes(&timer, file.substr(RawHeaderSize()));
   }
 
@@ -140,11 +140,11 @@ TEST_F(TimerTest, TheTimeIsPrintedAsMinutesAndSeconds) {
   data.m_fTimerFontHeight = 28;
   // The timer matrix doubles and moves the point.
   data.m_matFitView = Matrix{{2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 100, 50, 0, 1}};
-  TimerFileSpec spec;
-  spec.x = 10;
-  spec.y = 20;
-  spec.size = 16;
-  ASSERT_EQ(ReadTimer(spec), 0);
+  TimerFileSpec want;
+  want.x = 10;
+  want.y = 20;
+  want.size = 16;
+  ASSERT_EQ(ReadTimer(want), 0);
   const struct {
     DWORD seconds;
     const char16_t* text;
@@ -197,20 +197,20 @@ TEST_F(TimerTest, BackgroundDrawsThroughTheTimerMatrix) {
 }
 
 TEST_F(TimerTest, DefinitionWithItsTail) {
-  TimerFileSpec spec;
-  spec.definition.subObjects.resize(2);
-  spec.x = 1.5f;
-  spec.y = -2;
-  spec.extra = 99;
-  spec.size = 64;
-  ASSERT_EQ(ReadTimer(spec), 0);
+  TimerFileSpec want;
+  want.definition.subObjects.resize(2);
+  want.x = 1.5f;
+  want.y = -2;
+  want.extra = 99;
+  want.size = 64;
+  ASSERT_EQ(ReadTimer(want), 0);
   EXPECT_EQ(timer.m_nSubObjects, 2u);
   EXPECT_EQ(timer.m_vTimePos.x, 1.5f);
   EXPECT_EQ(timer.m_vTimePos.y, -2.0f);
   EXPECT_EQ(timer.m_vTimePos.z, 0.0f);
   EXPECT_EQ(timer.m_fExtra, 99.0f);
   EXPECT_EQ(timer.m_fSize, 64.0f);
-  const std::string body = TimerFile(spec).substr(RawHeaderSize());
+  const std::string body = TimerFile(want).substr(RawHeaderSize());
   for (size_t cut : {body.size() - 1, body.size() - 12, ScreenLinksOffset(2) + 1}) {
     CTimer other(si, 0);
     EXPECT_EQ(ReadDefinitionBytes(&other, body.substr(0, cut)), kFail) << cut;
@@ -218,9 +218,9 @@ TEST_F(TimerTest, DefinitionWithItsTail) {
 }
 
 TEST_F(TimerTest, StateStreamRoundTrips) {
-  TimerFileSpec spec;
-  spec.definition.subObjects.resize(1);
-  ASSERT_EQ(ReadTimer(spec), 0);
+  TimerFileSpec want;
+  want.definition.subObjects.resize(1);
+  ASSERT_EQ(ReadTimer(want), 0);
   timer.m_pSubObjects[0].m_nFlags = 5;
   timer.m_fFadePhase = 0.25f;
   timer.m_nTimerState = eTimerFadingOut;
@@ -230,7 +230,7 @@ TEST_F(TimerTest, StateStreamRoundTrips) {
   EXPECT_EQ(stream.Bytes(), TimerStateBytes({{5, 0.0f}}, 0.25f, eTimerFadingOut, 1234.5f));
 
   CTimer loaded(si, 0);
-  ASSERT_EQ(ReadDefinitionBytes(&loaded, TimerFile(spec).substr(RawHeaderSize())), 0);
+  ASSERT_EQ(ReadDefinitionBytes(&loaded, TimerFile(want).substr(RawHeaderSize())), 0);
   ASSERT_EQ(loaded.LoadState(&stream), 0);
   EXPECT_EQ(loaded.m_pSubObjects[0].m_nFlags, 5u);
   EXPECT_EQ(loaded.m_fFadePhase, 0.25f);
