@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "ByteStream.h"
 #include "FixedMetricFont.h"
+#include "FuzzSupport.h"
 #include "GameData.h"
 #include "HiddenObjectsWorld.h"
 #include "Hint.h"
@@ -109,3 +111,12 @@ struct GameFuzzWorld {
   GameData* data = nullptr;
   RecordingRenderer* renderer = nullptr;
 };
+
+// What a level saves as progress it reads back whole, and saves the same again.
+inline void CheckProgressRoundTrip(CLevel* level) {
+  ByteStream first;
+  FUZZ_CHECK(level->SaveProgress(&first) == 0);
+  FUZZ_CHECK(level->LoadProgress(&first) == 0 && first.Left().empty());
+  ByteStream again;
+  FUZZ_CHECK(level->SaveProgress(&again) == 0 && again.Bytes() == first.Bytes());
+}

@@ -17,14 +17,6 @@
 
 namespace {
 
-void CheckRoundTrip(CLevelShoot* level) {
-  ByteStream first;
-  FUZZ_CHECK(level->SaveProgress(&first) == 0);
-  FUZZ_CHECK(level->LoadProgress(&first) == 0 && first.Left().empty());
-  ByteStream again;
-  FUZZ_CHECK(level->SaveProgress(&again) == 0 && again.Bytes() == first.Bytes());
-}
-
 void CheckSlots(CLevelShoot* level) {
   for (const ShootTarget& slot : level->m_gallery.m_slots)
     FUZZ_CHECK(slot.m_byPosition == SHOOT_EMPTY_SLOT || slot.m_byPosition < level->m_shootLevel.m_positions.size());
@@ -80,7 +72,7 @@ void FuzzFile(GameFuzzWorld& f, CLevelShoot* level, const std::string& body) {
   Enter(level);
   Play(f, level);
   // Grids past a thousand slots are read and played, but their megabytes of record only once.
-  if (level->m_gallery.m_slots.size() <= 1024) CheckRoundTrip(level);
+  if (level->m_gallery.m_slots.size() <= 1024) CheckProgressRoundTrip(level);
 }
 
 void FuzzProgress(GameFuzzWorld& f, CLevelShoot* level, const std::string& bytes) {
@@ -91,7 +83,7 @@ void FuzzProgress(GameFuzzWorld& f, CLevelShoot* level, const std::string& bytes
   ByteStream stream(bytes);
   if (level->LoadProgress(&stream) != 0) return;
   CheckSlots(level);
-  CheckRoundTrip(level);
+  CheckProgressRoundTrip(level);
   Play(f, level);
 }
 

@@ -16,15 +16,6 @@
 
 namespace {
 
-// What the level saves it reads back, and saves the same again.
-void CheckRoundTrip(CLevelSliding* level) {
-  ByteStream first;
-  FUZZ_CHECK(level->SaveProgress(&first) == 0);
-  FUZZ_CHECK(level->LoadProgress(&first) == 0 && first.Left().empty());
-  ByteStream again;
-  FUZZ_CHECK(level->SaveProgress(&again) == 0 && again.Bytes() == first.Bytes());
-}
-
 void CheckSound(CLevelSliding* level) {
   const SlidingDefinition* d = level->CurrentDefinition();
   if (!d) return;
@@ -76,7 +67,7 @@ void FuzzFile(GameFuzzWorld& f, CLevelSliding* level, const std::string& body) {
   Enter(level);
   CheckSound(level);
   Play(level);
-  CheckRoundTrip(level);
+  CheckProgressRoundTrip(level);
 }
 
 void FuzzProgress(CLevelSliding* level, const std::string& bytes) {
@@ -87,7 +78,7 @@ void FuzzProgress(CLevelSliding* level, const std::string& bytes) {
   ByteStream stream(bytes);
   if (level->LoadProgress(&stream) != 0) return;
   CheckSound(level);
-  CheckRoundTrip(level);
+  CheckProgressRoundTrip(level);
   Play(level);
 }
 
