@@ -386,6 +386,7 @@ TEST(LevelKinds, TheWorldMakesAndSolvesARegisteredGameByItsCode) {
   // Other tests of this program register the real games.
   RegisterLevelKind(eTypeLevelShoot, nullptr, nullptr);
   RegisterLevelKind(eTypeLevelMatch3, nullptr, nullptr);
+  RegisterLevelKind(eTypeLevelSliding, nullptr, nullptr);
   EXPECT_EQ(NewRegisteredLevel(eTypeLevelShoot, &si, 2), nullptr);
   ASSERT_TRUE(RegisterMiniGame<CTestMiniGame>(eTypeLevelShoot));
   CLevel* level = NewRegisteredLevel(eTypeLevelShoot, &si, 2);
