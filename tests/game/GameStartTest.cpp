@@ -23,6 +23,7 @@
 #include "Log.h"
 #include "Modules.h"
 #include "Level.h"
+#include "PlainLevel.h"
 #include "SampleGame.h"
 #include "ScopedEnvironment.h"
 #include "SelectPlatformDialog.h"
@@ -32,16 +33,6 @@
 #include "render/3DEngine.h"
 
 namespace {
-
-// The scene comes with its own code; until then the construction's scene is a level of the
-// base's param head alone.
-class PlainLevel : public CLevel {
- public:
-  PlainLevel(SharedInfos* si, WORD index) : CLevel(si, index) {}
-  HRESULT AllocParams() override { return MakeParams<LevelParam>(); }
-  LevelParam* GetParam(DWORD i) override { return ParamAt<LevelParam>(i); }
-  int GetTutorialIndex() override { return 0; }
-};
 
 // Every log line of the run, the ones the program keeps off included.
 std::vector<std::u16string> g_logLines;

@@ -18,6 +18,7 @@
 #include "GameData.h"
 #include "HiddenObjectsWorld.h"
 #include "Level.h"
+#include "PlainLevel.h"
 #include "LevelKinds.h"
 #include "Log.h"
 #include "MiniGames.h"
@@ -35,16 +36,6 @@
 namespace {
 
 PlayThroughDriver* g_pDriver = nullptr;
-
-// The sample's level is written in the base level's layout until its scenes come: it is made
-// as a plain level.
-class PlainLevel : public CLevel {
- public:
-  PlainLevel(SharedInfos* si, WORD index) : CLevel(si, index) {}
-  HRESULT AllocParams() override { return MakeParams<LevelParam>(); }
-  LevelParam* GetParam(DWORD i) override { return ParamAt<LevelParam>(i); }
-  int GetTutorialIndex() override { return 0; }
-};
 
 // The game's own world; only the end of each drawn frame is shared with the player.
 class PlayedWorld : public CHiddenObjectsWorld {
