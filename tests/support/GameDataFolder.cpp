@@ -190,7 +190,24 @@ std::vector<std::u16string> AsciiTable(const std::vector<std::string>& entries) 
   return table;
 }
 
-void AddRawFiles(GameDataFolder* f) {
+// One hidden-object scene and no tooltips, both construction switches on; or the levels given.
+void AddLevels(GameDataFolder* f, const std::map<std::string, std::string>& levels) {
+  const std::string raw = GAME_RAW_FOLDER;
+  f->entries[raw + "_profile.full.raw"] = VirginProfile();
+  if (!levels.empty()) {
+    for (const auto& entry : levels) f->entries[entry.first] = entry.second;
+    return;
+  }
+  f->entries[raw + "_construct.raw"] = RawWriter().U32(1).U32(1).U32(0x4001).U32(0).U8(1).U8(1).Data();
+  LevelFileSpec level;
+  level.definition = Definition(2);
+  level.params.push_back(LevelParamSpec());
+  f->entries[raw + "_level_0.raw"] = LevelFile(level);
+  f->entries[raw + "_level_0.obj.3dx"] = QuadModel(2, 1024.0f, 768.0f);
+  f->entries[raw + "_level_0.col.3dx"] = QuadModel(2, 1024.0f, 768.0f);
+}
+
+void AddRawFiles(GameDataFolder* f, const std::map<std::string, std::string>& levels) {
   const std::string raw = GAME_RAW_FOLDER;
   f->entries[raw + "_menu_dialog.raw"] = MenuDialogFile(MenuDialogFileSpec());
   f->entries[raw + "_menu_hint.raw"] = HudSoundFile(0xFFFF);
@@ -206,14 +223,7 @@ void AddRawFiles(GameDataFolder* f) {
     f->entries[name + ".raw"] = LayeredMenuFile(want);
     f->entries[name + ".obj.3dx"] = QuadModel(1, 1024.0f, 768.0f);
   }
-  // One hidden-object scene and no tooltips; both construction switches on.
-  f->entries[raw + "_construct.raw"] = RawWriter().U32(1).U32(1).U32(0x4001).U32(0).U8(1).U8(1).Data();
-  LevelFileSpec level;
-  level.definition = Definition(2);
-  level.params.push_back(LevelParamSpec());
-  f->entries[raw + "_level_0.raw"] = LevelFile(level);
-  f->entries[raw + "_level_0.obj.3dx"] = QuadModel(2, 1024.0f, 768.0f);
-  f->entries[raw + "_level_0.col.3dx"] = QuadModel(2, 1024.0f, 768.0f);
+  AddLevels(f, levels);
   LabelsFileSpec labels;
   labels.definition = Definition(1);
   labels.labels.push_back(LabelSpec());
@@ -227,7 +237,6 @@ void AddRawFiles(GameDataFolder* f) {
   RawWriter tutorial;
   for (int i = 0; i < 50; ++i) tutorial.U32((uint32_t)(100 + i));
   f->entries[raw + "_menu_tuto.raw"] = tutorial.Data();
-  f->entries[raw + "_profile.full.raw"] = VirginProfile();
 }
 
 }  // namespace
@@ -267,7 +276,7 @@ GameDataFolder GameDataFrom(const GameDataSources& sources, const std::string& g
   }
   SymbolTable symbols;
   if (!AddFont(&f, &symbols) || !AddStrings(&f, sources, symbols)) return f;
-  AddRawFiles(&f);
+  AddRawFiles(&f, sources.levels);
   return f;
 }
 

@@ -31,6 +31,10 @@ struct GameDataSources {
   std::string externalParams;
   std::map<std::string, std::vector<std::u16string>> tables;
   std::map<std::string, std::string> pictures;
+  // The game's make-up in place of the one level: the construction, every level's and
+  // tooltip's files with their models and pictures, and the virgin profile that goes with
+  // them (the one-level profile when none is given). Empty keeps the one level.
+  std::map<std::string, std::string> levels;
 };
 
 // The sources of the smallest start: numbered placeholder strings, flat pictures.

@@ -15,6 +15,8 @@
 #include "GameDataFolder.h"
 #include "ImageWriters.h"
 #include "TextTableWriter.h"
+#include "Levels.h"
+#include "Sources.h"
 #include "WavWriter.h"
 
 namespace fs = std::filesystem;
@@ -23,50 +25,6 @@ namespace {
 
 const int kPictureSize = 64;
 const uint32_t kRate = 22050;
-
-// A mistake in a source, named by its file and line.
-struct SourceError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void Fail(const std::string& file, int line, const std::string& reason) {
-  throw SourceError(file + ":" + std::to_string(line) + ": " + reason);
-}
-
-std::string Trim(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return std::string();
-  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::string ReadSource(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SourceError(path + ": cannot be read");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-  return text;
-}
-
-// A source line "<key> = <value>", comments ("#") and blank lines left out.
-struct SourceLine {
-  int number;
-  std::string key, value;
-};
-
-std::vector<SourceLine> ReadKeyedLines(const std::string& path) {
-  std::istringstream lines(ReadSource(path));
-  std::vector<SourceLine> result;
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
-    if (Trim(line).empty() || Trim(line)[0] == '#') continue;
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) Fail(path, number, "expected \"<key> = <value>\"");
-    SourceLine l{number, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))};
-    if (l.key.empty()) Fail(path, number, "no key before \"=\"");
-    result.push_back(l);
-  }
-  return result;
-}
 
 std::u16string FromUtf8(const std::string& path, int line, const std::string& text) {
   TextTableWriter decoder;
@@ -99,20 +57,6 @@ std::string ReadParams(const std::string& path) {
       Fail(path, number, "expected \"[SECTION]\" or \"KEY = value\"");
   }
   return text;
-}
-
-uint32_t ReadColour(const std::string& path, int line, const std::string& word) {
-  char* end = nullptr;
-  const unsigned long c = strtoul(word.c_str(), &end, 16);
-  if (word.size() != 6 || *end) Fail(path, line, "\"" + word + "\" is not a colour RRGGBB");
-  return (uint32_t)c;
-}
-
-std::vector<std::string> Words(const std::string& s) {
-  std::istringstream in(s);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
 }
 
 // A vertical gradient between two colours inside a darker outline.
@@ -244,6 +188,8 @@ void Build(const std::string& sources, const fs::path& target) {
   DrawPictures(sources + "/pictures.txt", GamePictureNames(gameText, engineText), &s);
   std::vector<std::u16string> soundNames;
   const std::map<std::string, std::string> sounds = SynthesiseSounds(sources + "/sounds.txt", &soundNames);
+
+  s.levels = BuildLevels(sources);
 
   GameDataFolder folder = GameDataFrom(s, gameText, engineText);
   if (!folder.error.empty()) throw std::runtime_error(folder.error);

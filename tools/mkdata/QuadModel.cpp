@@ -1,0 +1,33 @@
+#include "QuadModel.h"
+
+#include "ModelWriters.h"
+#include "model/3DObjectRaw.h"
+
+std::string QuadModelBytes(const std::vector<ModelQuad>& quads) {
+  ModelFile m;
+  m.flags = MODEL_POSITIONS | MODEL_UV | MODEL_DIFFUSE;
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const ModelQuad& q = quads[i];
+    ModelGroup g;
+    g.record[0] = (int32_t)i;
+    g.record[1] = (int32_t)(4 * i);
+    g.record[2] = 4;
+    g.record[3] = (int32_t)(6 * i);
+    g.record[4] = 6;
+    g.record[5] = 2;
+    g.textureName = q.texture;
+    m.groups.push_back(g);
+    for (uint32_t k : {0u, 1u, 2u, 2u, 1u, 3u}) m.indices.push_back(k);
+    const float corners[4][4] = {{q.x0, q.y0, 0, 0}, {q.x1, q.y0, 1, 0}, {q.x0, q.y1, 0, 1}, {q.x1, q.y1, 1, 1}};
+    for (const auto& c : corners) {
+      ModelVertex v;
+      v.x = c[0];
+      v.y = c[1];
+      v.u = c[2];
+      v.v = c[3];
+      v.diffuse = q.diffuse;
+      m.vertices.push_back(v);
+    }
+  }
+  return Write3dxBytes(m);
+}
