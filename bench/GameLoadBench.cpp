@@ -17,16 +17,10 @@
 #include "GameDataFolder.h"
 #include "HiddenObjectsWorld.h"
 #include "Level.h"
+#include "PlainLevel.h"
 #include "TempDir.h"
 
 namespace {
-
-class PlainLevel : public CLevel {
- public:
-  PlainLevel(SharedInfos* si, WORD index) : CLevel(si, index) {}
-  HRESULT AllocParams() override { return MakeParams<LevelParam>(); }
-  LevelParam* GetParam(DWORD i) override { return ParamAt<LevelParam>(i); }
-};
 
 double g_loadSeconds = 0.0;
 

@@ -21,6 +21,7 @@
 #include "Timer.h"
 #include "Toolbar.h"
 #include "Tooltip.h"
+#include "TooltipItems.h"
 #include "WideText.h"
 #include "font/KestrinFont.h"
 #include "font/KestrinFontCharset.h"
@@ -405,6 +406,19 @@ HRESULT CHiddenObjectsWorld::UseItemOnTooltip(int nObject) {
   if (t < 0 || (DWORD)t >= m_nTooltipCount) return K_FAIL;
   CTooltip* tooltip = GetTooltip((DWORD)t);
   if (!tooltip || tooltip->m_bLocked || tooltip->m_nType != eTypeTooltipItems) return K_FAIL;
+  CTooltipItems* items = dynamic_cast<CTooltipItems*>(tooltip);
+  if (!items || level->m_nType != eTypeLevelScene) return K_FAIL;
+  const DWORD key = ((DWORD)level->m_nIndex << 16) | (DWORD)nObject;
+  for (DWORD i = 0; i < items->m_nSubObjects && items->m_pSubObjects; ++i) {
+    const ScreenSubObject& sub = items->m_pSubObjects[i];
+    if (!(sub.m_nFlags & SUBOBJECT_VISIBLE) || sub.m_nParam != TOOLTIP_KIND_ZONE) continue;
+    for (DWORD j = 0; j < items->m_nZones; ++j) {
+      const TooltipItemsZone& zone = items->Zones()[j];
+      if (zone.m_wZoneObject != i || !items->Accepts(zone, key)) continue;
+      items->OnItemUsed(i, j, level->m_nIndex, (DWORD)nObject, key);
+      return K_OK;
+    }
+  }
   return K_FAIL;
 }
 

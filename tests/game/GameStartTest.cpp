@@ -23,7 +23,7 @@
 #include "Log.h"
 #include "Modules.h"
 #include "Level.h"
-#include "PlainLevel.h"
+#include "ProgramRun.h"
 #include "SampleGame.h"
 #include "ScopedEnvironment.h"
 #include "SelectPlatformDialog.h"
@@ -33,16 +33,6 @@
 #include "render/3DEngine.h"
 
 namespace {
-
-// Every log line of the run, the ones the program keeps off included.
-std::vector<std::u16string> g_logLines;
-void KeepLogLine(const WCHAR* line, bool) { g_logLines.push_back(line); }
-
-bool Logged(const std::u16string& part) {
-  for (const std::u16string& line : g_logLines)
-    if (line.find(part) != std::u16string::npos) return true;
-  return false;
-}
 
 // What the run saw, kept past the world's deletion.
 struct StartRecord {
@@ -56,16 +46,15 @@ struct StartRecord {
 StartRecord g_start;
 
 // The player of the road: each frame looks at the screen and acts as a player would.
-class ScriptedWorld : public CHiddenObjectsWorld {
+class ScriptedWorld : public PlayedWorld {
  public:
   HRESULT Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullscreen, bool resizable, bool vsync,
                int orientation, const WCHAR* dataPath, WORD designWidth, WORD designHeight) override {
-    const HRESULT hr = CHiddenObjectsWorld::Load(hWnd, width, height, depth, fullscreen, resizable, vsync,
-                                                 orientation, dataPath, designWidth, designHeight);
+    const HRESULT hr = PlayedWorld::Load(hWnd, width, height, depth, fullscreen, resizable, vsync, orientation,
+                                         dataPath, designWidth, designHeight);
     g_start.loaded = hr >= 0;
     if (m_pSharedInfos->m_selectedRenderer.pDescriptor)
       g_start.rendererId = (int)m_pSharedInfos->m_selectedRenderer.pDescriptor->dwId;
-    host::test::ForceKeyState(VK_SHIFT, false);
     return hr;
   }
   void Render() override {
@@ -75,17 +64,10 @@ class ScriptedWorld : public CHiddenObjectsWorld {
       g_start.levelPixels = LitPixels();
   }
   HRESULT Frame() override {
-    // An offscreen window never receives the focus a player's window has.
-    m_pSharedInfos->m_bFocused = 1;
-    const HRESULT hr = CHiddenObjectsWorld::Frame();
+    const HRESULT hr = PlayedWorld::Frame();
     if (g_start.states.empty() || g_start.states.back() != m_nState) g_start.states.push_back(m_nState);
     Act();
     return hr;
-  }
-
- protected:
-  CLevel* NewLevel(DWORD nType, WORD wIndex) override {
-    return nType == eTypeLevelScene ? new PlainLevel(m_pSharedInfos, wIndex) : nullptr;
   }
 
  private:
@@ -131,23 +113,11 @@ class ScriptedWorld : public CHiddenObjectsWorld {
 
 CManagedWorld* CreateScriptedWorld() { return new ScriptedWorld(); }
 
-class GameStartTest : public ::testing::Test {
+class GameStartTest : public ProgramTest {
  protected:
   void SetUp() override {
-    host::test::Reset();
-    host::test::RecordMessageBoxes(true);
+    ProgramTest::SetUp();
     g_start = StartRecord();
-    g_logLines.clear();
-    SetLogObserver(KeepLogLine);
-    m_engineText.assign(reinterpret_cast<const char*>(g_abyEngineParams), g_abyEngineParamsSize);
-    m_gameText.assign(reinterpret_cast<const char*>(g_abyGameParams), g_abyGameParamsSize);
-    m_env.Set("APPDATA", (m_folder.Dir().Path() + "/user").c_str());
-    m_data = MinimalGameData(m_gameText, m_engineText);
-    ASSERT_TRUE(m_data.error.empty()) << m_data.error;
-  }
-  void TearDown() override {
-    SetLogObserver(nullptr);
-    host::test::Reset();
   }
 
   // The renderers a test chooses, and the network module the score service needs.
@@ -166,30 +136,11 @@ class GameStartTest : public ::testing::Test {
     if (!sampleGame) {
       EXPECT_TRUE(WriteGameDataFolder(m_data, m_folder.Dir().Path() + "/Data_full_Win32", &error)) << error;
     }
-    // Every reading of the clock is a thirtieth of a second later: frames run at the game's
-    // own pace however fast they are drawn.
-    static int64_t clock = 0;
-    host::test::SetPerformanceCounter([] { return clock += 1000000000 / 30; });
-    // The player holds Shift at the start: a window, which an offscreen display keeps on screen.
-    host::test::ForceKeyState(VK_SHIFT, true);
-    ProgramEntry entry = {reinterpret_cast<const BYTE*>(m_engineText.data()), (DWORD)m_engineText.size(),
-                          reinterpret_cast<const BYTE*>(m_gameText.data()),   (DWORD)m_gameText.size(),
-                          CreateScriptedWorld,                                 registerModules};
-    return RunWinMain(entry, GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(u""), SW_SHOW);
-  }
-  // The log of the run, failures included.
-  std::string Log() const {
-    std::ifstream in(m_folder.Dir().Path() + "/Tarn.log");
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return RunProgram(m_engineText, m_gameText, CreateScriptedWorld, registerModules);
   }
   bool Visited(int state) const {
     return std::find(g_start.states.begin(), g_start.states.end(), state) != g_start.states.end();
   }
-
-  WorkingFolder m_folder;
-  ScopedEnvironment m_env;
-  std::string m_engineText, m_gameText;
-  GameDataFolder m_data;
 };
 
 TEST_F(GameStartTest, RunsFromTheLogosIntoTheLevelAndBackWithDirect3D) {
@@ -254,7 +205,7 @@ TEST_F(GameStartTest, EachFileOfTheLoadStopsItWhenMissing) {
     host::test::Reset();
     host::test::RecordMessageBoxes(true);
     g_start = StartRecord();
-    g_logLines.clear();
+    s_logLines.clear();
     EXPECT_EQ(Run(), -1);
     // The load stopped at the step that reads it, and that step says which file it missed.
     EXPECT_FALSE(Logged(u"eOK 035"));

@@ -6,6 +6,7 @@
 #include "GameData.h"
 #include "HiddenObjectsWorld.h"
 #include "Level.h"
+#include "PlainLevel.h"
 #include "SharedInfos.h"
 #include "menu/MenuDialog.h"
 
@@ -65,14 +66,6 @@ TEST(HiddenObjectsWorld, UnloadSavesTheGameOnlyAfterACompletedLoad) {
     EXPECT_EQ(world.m_pMenuDialog, nullptr);
   }
 }
-
-// A level kind that the test makes with the base's param head alone.
-class PlainLevel : public CLevel {
- public:
-  PlainLevel(SharedInfos* si, WORD index) : CLevel(si, index) {}
-  HRESULT AllocParams() override { return MakeParams<LevelParam>(); }
-  LevelParam* GetParam(DWORD i) override { return ParamAt<LevelParam>(i); }
-};
 
 TEST(HiddenObjectsWorld, UnloadPassesOverLevelsThatWereNeverMade) {
   SavingWorld world;

@@ -253,6 +253,64 @@ TEST_F(TooltipTest, AZoneClickedWithoutItsItemIsWrongClosesAndTakesNothing) {
   EXPECT_EQ(items->Zones()[0].m_wUses, 2);
 }
 
+TEST_F(TooltipTest, TheWorldUsesASceneObjectOnTheZoneThatTakesIt) {
+  CTooltipItems* items = Add<CTooltipItems>(SampleItemsTooltip());
+  scene->PopNextText();
+  // Scene objects 2 and 3 belong to the items tooltip (number 1).
+  scene->m_pSubObjects[2].m_nLink = 1;
+  scene->m_pSubObjects[3].m_nLink = 1;
+  ASSERT_EQ(world.UseItemOnTooltip(2), 0);
+  EXPECT_EQ(items->Zones()[0].m_wUses, 1);
+  EXPECT_EQ(items->Zones()[1].m_wUses, 1);
+  EXPECT_EQ(scene->PeekNextText(), 14);
+  scene->PopNextText();
+  // The last use of the other zone hides its zone object.
+  ASSERT_EQ(world.UseItemOnTooltip(3), 0);
+  EXPECT_EQ(items->Zones()[1].m_wUses, 0);
+  EXPECT_EQ(items->m_pSubObjects[2].m_nFlags & V, 0u);
+  EXPECT_EQ(scene->PeekNextText(), 17);
+  scene->PopNextText();
+  // With its zone object gone the zone takes the item no more.
+  EXPECT_EQ(world.UseItemOnTooltip(3), K_FAIL);
+  EXPECT_EQ(scene->PeekNextText(), -1);
+}
+
+TEST_F(TooltipTest, TheWorldRefusesAnItemNoZoneTakes) {
+  struct Case {
+    const char* name;
+    int object;
+    void (*change)(CLevelScene*, CTooltipItems*, CHiddenObjectsWorld&);
+  };
+  const Case cases[] = {
+      {"an object no zone accepts", 4, [](CLevelScene* s, CTooltipItems*, CHiddenObjectsWorld&) { s->m_pSubObjects[4].m_nLink = 1; }},
+      {"tooltip number 0", 2, [](CLevelScene* s, CTooltipItems*, CHiddenObjectsWorld&) { s->m_pSubObjects[2].m_nLink = 0; }},
+      {"a number past the tooltips", 2, [](CLevelScene* s, CTooltipItems*, CHiddenObjectsWorld&) { s->m_pSubObjects[2].m_nLink = 3; }},
+      {"an object past the scene", 99, [](CLevelScene*, CTooltipItems*, CHiddenObjectsWorld&) {}},
+      {"a locked tooltip", 2, [](CLevelScene*, CTooltipItems* items, CHiddenObjectsWorld&) { items->m_bLocked = 1; }},
+      {"a hidden zone object", 2,
+       [](CLevelScene*, CTooltipItems* items, CHiddenObjectsWorld&) { items->m_pSubObjects[1].m_nFlags &= ~V; }},
+      {"an action tooltip", 2, [](CLevelScene* s, CTooltipItems*, CHiddenObjectsWorld&) { s->m_pSubObjects[2].m_nLink = 2; }},
+      {"a level that is not a scene", 2, [](CLevelScene*, CTooltipItems*, CHiddenObjectsWorld& w) { w.m_nCurrentLevel = 1; }},
+  };
+  CTooltipItems* items = Add<CTooltipItems>(SampleItemsTooltip());
+  Add<CTooltipAction>(SampleActionTooltip());
+  TestLevel* other = static_cast<TestLevel*>(levels[1]);
+  other->m_nType = eTypeLevelJigsaw;
+  other->GiveSubObjects(5);
+  other->m_pSubObjects[2].m_nLink = 1;
+  scene->PopNextText();
+  for (const Case& c : cases) {
+    scene->m_pSubObjects[2].m_nLink = 1;
+    items->m_bLocked = 0;
+    items->m_pSubObjects[1].m_nFlags |= V;
+    world.m_nCurrentLevel = 0;
+    c.change(scene, items, world);
+    EXPECT_EQ(world.UseItemOnTooltip(c.object), K_FAIL) << c.name;
+    EXPECT_EQ(items->Zones()[0].m_wUses, 2) << c.name;
+    EXPECT_EQ(scene->PeekNextText(), -1) << c.name;
+  }
+}
+
 TEST_F(TooltipTest, StatesRoundTripAndUnboundedQueuesAreRefused) {
   CTooltipItems* items = Add<CTooltipItems>(SampleItemsTooltip());
   items->m_nHeldItem = 2;

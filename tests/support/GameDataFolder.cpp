@@ -110,23 +110,32 @@ ScreenDefinitionSpec Definition(int subObjects) {
   return d;
 }
 
-// The new game of this data: its one level (two sub-objects, one param), the menus', labels'
-// and timer's sub-objects counted; no level under way, level 0 and its first param chosen.
-std::string VirginProfile() {
+// The new game of this data: its levels (two sub-objects each), the menus', labels' and
+// timer's sub-objects counted; no level under way, level 0 and its first param chosen.
+std::string VirginProfile(int levels, int params) {
   RawWriter w("Tarn", 259);
-  w.U16(79).U32(1).U32(0).U32(6).U32(1);
+  w.U16(79).U32((uint32_t)levels).U32(0).U32((uint32_t)(4 + 2 * levels)).U32((uint32_t)(levels * params));
   w.U8(0).U8(0).U8(0).F32(0.0f).U8(0).U8(0).F32(0.0f).U8(0).U8(0);
   w.U8(0).U8(0).U8(0).U16(0).U8(0).U8(0).U8(0).Bytes(std::string(8, '\0'));
-  w.F32(0.0f).U8(0).U8(0);
+  for (int i = 0; i < levels; ++i) w.F32(0.0f).U8(0).U8(0);  // each level's time
   w.I32(-1).I32(0).I32(0).F32(0.0f).U8(0).F32(-1.0f).F32(0.0f).F32(0.0f).I32(-1).I32(-1).I32(-1);
   w.Bytes(HintProfileBytes(1, 0.0f, 0xFFFF));
   w.Bytes(ToolbarProfileBytes(ToolbarProfileSpec()));
   w.Bytes(TimerStateBytes({{1, 1.0f}}, 0.0f, 0, 0.0f));
   LevelStateSpec level;
   level.screen = {{1, 1.0f}, {1, 1.0f}};
-  level.params.resize(1);
-  w.Bytes(LevelStateBytes(level));
+  level.params.resize((size_t)params);
+  for (int i = 0; i < levels; ++i) w.Bytes(LevelStateBytes(level));
   return w.Data();
+}
+
+// The characters of the baked font in their slots: slot 0 holds a character no text uses, as
+// its symbol 0 would end a text.
+std::u16string FontCharacters() {
+  std::u16string characters(1, (char16_t)0x7F);
+  for (WORD c = 32; c < 256; ++c)
+    if (c != 0x7F) characters.push_back((char16_t)c);
+  return characters;
 }
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -139,17 +148,8 @@ bool AddFont(GameDataFolder* f, SymbolTable* symbols) {
   }
   const std::string face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   CharsetBakePage page;
-  std::u16string characters;
-  // Slot 0 holds a character no text uses: its symbol 0 would end a text.
-  for (WORD c : {(WORD)0x7F}) {
-    page.characters.push_back(c);
-    characters.push_back((char16_t)c);
-  }
-  for (WORD c = 32; c < 256; ++c) {
-    if (c == 0x7F) continue;
-    page.characters.push_back(c);
-    characters.push_back((char16_t)c);
-  }
+  const std::u16string characters = FontCharacters();
+  page.characters.assign(characters.begin(), characters.end());
   CharsetBakeResult result;
   const std::string error = BakeCharsetPages(face, 30, 10, {page}, &result);
   if (!error.empty()) {
@@ -176,12 +176,16 @@ bool AddTable(GameDataFolder* f, const std::string& name, const std::vector<std:
   return true;
 }
 
-bool AddStrings(GameDataFolder* f, const GameDataSources& sources, const SymbolTable& symbols) {
-  f->entries[std::string("strings/_symbols") + kIndexed] = TextTableWriter::SymbolTableFile(symbols);
-  const std::string code = GAME_DATA_LANGUAGE;
-  for (const auto& table : sources.tables)
+bool AddLanguageTables(GameDataFolder* f, const std::string& code, const GameDataTables& tables,
+                       const SymbolTable& symbols) {
+  for (const auto& table : tables)
     if (!AddTable(f, "_strings." + code + table.first, table.second, symbols)) return false;
   return true;
+}
+
+bool AddStrings(GameDataFolder* f, const GameDataSources& sources, const SymbolTable& symbols) {
+  f->entries[std::string("strings/_symbols") + kIndexed] = TextTableWriter::SymbolTableFile(symbols);
+  return AddLanguageTables(f, GAME_DATA_LANGUAGE, sources.tables, symbols);
 }
 
 std::vector<std::u16string> AsciiTable(const std::vector<std::string>& entries) {
@@ -192,19 +196,12 @@ std::vector<std::u16string> AsciiTable(const std::vector<std::string>& entries) 
 
 // One hidden-object scene and no tooltips, both construction switches on; or the levels given.
 void AddLevels(GameDataFolder* f, const std::map<std::string, std::string>& levels) {
-  const std::string raw = GAME_RAW_FOLDER;
-  f->entries[raw + "_profile.full.raw"] = VirginProfile();
-  if (!levels.empty()) {
-    for (const auto& entry : levels) f->entries[entry.first] = entry.second;
+  if (levels.empty()) {
+    ShapeGameLevels(f, 1, 1);
     return;
   }
-  f->entries[raw + "_construct.raw"] = RawWriter().U32(1).U32(1).U32(0x4001).U32(0).U8(1).U8(1).Data();
-  LevelFileSpec level;
-  level.definition = Definition(2);
-  level.params.push_back(LevelParamSpec());
-  f->entries[raw + "_level_0.raw"] = LevelFile(level);
-  f->entries[raw + "_level_0.obj.3dx"] = QuadModel(2, 1024.0f, 768.0f);
-  f->entries[raw + "_level_0.col.3dx"] = QuadModel(2, 1024.0f, 768.0f);
+  f->entries[std::string(GAME_RAW_FOLDER) + "_profile.full.raw"] = VirginProfile(1, 1);
+  for (const auto& entry : levels) f->entries[entry.first] = entry.second;
 }
 
 void AddRawFiles(GameDataFolder* f, const std::map<std::string, std::string>& levels) {
@@ -240,6 +237,36 @@ void AddRawFiles(GameDataFolder* f, const std::map<std::string, std::string>& le
 }
 
 }  // namespace
+
+void ShapeGameLevels(GameDataFolder* f, int levels, int params) {
+  const std::string raw = GAME_RAW_FOLDER;
+  // Hidden-object scenes and no tooltips; both construction switches on.
+  RawWriter construct;
+  construct.U32(1).U32((uint32_t)levels);
+  for (int i = 0; i < levels; ++i) construct.U32(0x4001);
+  f->entries[raw + "_construct.raw"] = construct.U32(0).U8(1).U8(1).Data();
+  for (int i = 0; i < levels; ++i) {
+    LevelFileSpec level;
+    level.definition = Definition(2);
+    level.params.resize((size_t)params);
+    const std::string name = raw + "_level_" + std::to_string(i);
+    f->entries[name + ".raw"] = LevelFile(level);
+    f->entries[name + ".obj.3dx"] = QuadModel(2, 1024.0f, 768.0f);
+    f->entries[name + ".col.3dx"] = QuadModel(2, 1024.0f, 768.0f);
+  }
+  f->entries[raw + "_profile.full.raw"] = VirginProfile(levels, params);
+}
+
+bool AddGameLanguage(GameDataFolder* f, const std::string& code, const GameDataTables& tables) {
+  return AddLanguageTables(f, code, tables, TextTableWriter::SymbolsFromCharset(FontCharacters()));
+}
+
+std::u16string GameDataIndexed(const std::u16string& text) {
+  const SymbolTable symbols = TextTableWriter::SymbolsFromCharset(FontCharacters());
+  std::u16string indexed;
+  for (char16_t c : text) indexed += c < symbols.size() ? (char16_t)symbols[c] : c;
+  return indexed;
+}
 
 GameDataSources MinimalGameSources() {
   GameDataSources s;

@@ -24,12 +24,15 @@ struct GameDataFolder {
 // Entries of the language table: "T0", "T1" ...
 #define GAME_DATA_STRING_COUNT 200
 
+// A language's tables by their suffix ("" for the language table, ".commons",
+// ".credits_main", ".copyrights").
+typedef std::map<std::string, std::vector<std::u16string>> GameDataTables;
+
 // What a data set is made of besides its fixed files: the external params, the language's
-// tables by their suffix ("" for the language table, ".commons", ".credits_main",
-// ".copyrights"), and pictures by name in place of the flat ones.
+// tables, and pictures by name in place of the flat ones.
 struct GameDataSources {
   std::string externalParams;
-  std::map<std::string, std::vector<std::u16string>> tables;
+  GameDataTables tables;
   std::map<std::string, std::string> pictures;
   // The game's make-up in place of the one level: the construction, every level's and
   // tooltip's files with their models and pictures, and the virgin profile that goes with
@@ -48,6 +51,16 @@ std::vector<std::string> GamePictureNames(const std::string& gameText, const std
 GameDataFolder GameDataFrom(const GameDataSources& sources, const std::string& gameText,
                             const std::string& engineText);
 GameDataFolder MinimalGameData(const std::string& gameText, const std::string& engineText);
+
+// The construction, the levels and the virgin profile of a game of that many hidden-object
+// levels (two sub-objects each) of that many params each, in place of the folder's own.
+void ShapeGameLevels(GameDataFolder* f, int levels, int params);
+
+// Another language's tables (by suffix, as in GameDataSources), in the folder's symbols.
+bool AddGameLanguage(GameDataFolder* f, const std::string& code, const GameDataTables& tables);
+
+// A text as the folder's tables store it: each character as the font's symbol for it.
+std::u16string GameDataIndexed(const std::u16string& text);
 
 // Writes "<dataFolder>/Tarn_full_Win32.pak" with the entries; false with *error set otherwise.
 bool WriteGameDataFolder(const GameDataFolder& folder, const std::string& dataFolder, std::string* error);
