@@ -71,6 +71,7 @@ BYTE IsGLVersion14(const char* szVersion) {
 
 C3DEngineGL::C3DEngineGL(SharedInfos* pSharedInfos) : C3DEngine(pSharedInfos) {
   std::memset(&m_deviceInfos, 0, sizeof(m_deviceInfos));
+  m_deviceInfos.m_pDrawBatch = &m_drawBatch;
   pSharedInfos->m_p3DDeviceInfos = &m_deviceInfos;
 }
 
@@ -142,6 +143,7 @@ HRESULT C3DEngineGL::Unload() {
     HDC dc = d.m_hDC ? d.m_hDC : borrowed;
     if (dc) wglMakeCurrent(dc, d.m_hGLRC);
   }
+  m_drawBatch.Close();
   HRESULT hrLists = C3DEngine::Unload();
   HRESULT hrRestore = RestoreDisplayMode(false);
   if (borrowed) ReleaseDC(d.m_hDeviceWindow, borrowed);
@@ -261,6 +263,7 @@ HRESULT C3DEngineGL::SetupPixelFormat(HWND hWnd) {
 
 HRESULT C3DEngineGL::RestoreDisplayMode(bool bInvalidateObjects) {
   DeviceInfosGL& d = m_deviceInfos;
+  m_drawBatch.Close();
   HRESULT hr = C3DEngine::RestoreDisplayMode(bInvalidateObjects);
   if (m_pSharedInfos->m_bFullscreen) ChangeDisplaySettingsW(nullptr, 0);
   if (!wglMakeCurrent(nullptr, nullptr)) return K_FAIL;
@@ -273,6 +276,7 @@ HRESULT C3DEngineGL::SetLight(DWORD dwIndex) {
   SharedInfos* si = m_pSharedInfos;
   if (dwIndex >= sizeof(si->m_light) / sizeof(si->m_light[0])) return K_FAIL;
   LightSettings& light = si->m_light[dwIndex];
+  m_drawBatch.Flush();
   GLenum name = GL_LIGHT0 + dwIndex;
   if (!light.bEnable) {
     glDisable(name);
@@ -325,6 +329,7 @@ HRESULT C3DEngineGL::LightingInit(DWORD dwCount) { return C3DEngine::LightingIni
 HRESULT C3DEngineGL::PointSpriteInit() {
   SharedInfos* si = m_pSharedInfos;
   if (!m_deviceInfos.m_bGL14 || !glPointParameterfv || !glPointParameterf) return K_OK;
+  m_drawBatch.Flush();
   glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, si->m_fPointSpriteAttenuation);
   glPointParameterf(GL_POINT_SIZE_MAX, si->m_fPointSpriteMaxSize);
   glPointParameterf(GL_POINT_SIZE_MIN, si->m_fPointSpriteMinSize);
@@ -335,6 +340,7 @@ HRESULT C3DEngineGL::FogingInit() {
   const FogSettings& fog = m_pSharedInfos->m_fog;
   float color[4];
   ArgbToFloats(fog.dwColor, color);
+  m_drawBatch.Flush();
   glFogfv(GL_FOG_COLOR, color);
   glFogf(GL_FOG_START, fog.fStart);
   glFogf(GL_FOG_END, fog.fEnd);
@@ -347,6 +353,8 @@ HRESULT C3DEngineGL::BeginFrame() {
   // Another renderer in the same process (the Direct3D layer also draws through GL) may have
   // taken the thread's current context since the last frame.
   if (d.m_hGLRC && d.m_hDC && wglGetCurrentContext() != d.m_hGLRC) wglMakeCurrent(d.m_hDC, d.m_hGLRC);
+  // A frame that never ended gathers no more.
+  m_drawBatch.Close();
   Clear();
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixf(m_pSharedInfos->m_matView.m);
@@ -354,10 +362,12 @@ HRESULT C3DEngineGL::BeginFrame() {
   FogingInit();
   LightingInit(0xFFFFFFFF);
   C3DEngine::BeginFrame();
+  m_drawBatch.Open();
   return K_OK;
 }
 
 HRESULT C3DEngineGL::EndFrame() {
+  m_drawBatch.Close();
   SwapBuffers(m_deviceInfos.m_hDC);
   C3DEngine::EndFrame();
   return K_OK;
@@ -366,6 +376,7 @@ HRESULT C3DEngineGL::EndFrame() {
 void C3DEngineGL::Clear() {
   float color[4];
   ArgbToFloats(m_pSharedInfos->m_dwClearColor, color);
+  m_drawBatch.Flush();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);

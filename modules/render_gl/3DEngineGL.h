@@ -4,6 +4,7 @@
 #pragma once
 
 #include "render/3DEngine.h"
+#include "render_gl/3DDrawBatchGL.h"
 #include "render_gl/DeviceInfosGL.h"
 
 class C3DEngineGL : public C3DEngine {
@@ -38,6 +39,9 @@ class C3DEngineGL : public C3DEngine {
   HRESULT CheckStencilCaps() override;
 
   DeviceInfosGL m_deviceInfos;
+  // Draws of the frame that wait to go to GL together; Flush sends them (a reader of the frame
+  // between BeginFrame and EndFrame calls it first).
+  C3DDrawBatchGL m_drawBatch;
 
  private:
   // The window's pixel format, and a logical palette when the format needs one.

@@ -12,6 +12,7 @@
 #include "render/3DEngine.h"
 #include "render/3DTexture.h"
 #include "render/3DView.h"
+#include "render_gl/3DDrawBatchGL.h"
 #include "render_gl/3DObjectIndexGL.h"
 #include "render_gl/ColorGL.h"
 #include "render_gl/DeviceInfosGL.h"
@@ -95,6 +96,7 @@ C3DObjectIndexGL* C3DObjectGL::IndexGL() const {
 // --- state ---
 
 HRESULT C3DObjectGL::RecordRenderState() {
+  FlushDrawsGL(m_pSharedInfos);
   const DWORD rf = m_dwRenderFlags;
   const SharedInfos* si = m_pSharedInfos;
   if ((rf & OBJECT_RENDER_FOG) && si->m_fog.bEnable)
@@ -142,10 +144,8 @@ HRESULT C3DObjectGL::RecordRenderState() {
 void C3DObjectGL::ApplyRenderState() { RecordRenderState(); }
 
 void C3DObjectGL::SetDefaultRenderState() {
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDepthMask(GL_TRUE);
-  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  FlushDrawsGL(m_pSharedInfos);
+  ApplyDefaultRenderStateGL();
 }
 
 HRESULT C3DObjectGL::Restore() { return K_OK; }
@@ -155,6 +155,7 @@ HRESULT C3DObjectGL::Invalidate() { return K_OK; }
 // --- transforms ---
 
 void C3DObjectGL::ApplyTransform() {
+  FlushDrawsGL(m_pSharedInfos);
   C3DEngine* engine = Get3DEngine(m_pSharedInfos);
   if (engine && engine->m_pView) engine->m_pView->Apply3D();
   glMatrixMode(GL_MODELVIEW);
@@ -164,6 +165,7 @@ void C3DObjectGL::ApplyTransform() {
 }
 
 HRESULT C3DObjectGL::PopTransform() {
+  FlushDrawsGL(m_pSharedInfos);
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();
   return K_OK;
@@ -288,13 +290,10 @@ void C3DObjectGL::DisableTexturing() {
 }
 
 void C3DObjectGL::ApplyGroupTextures(int iGroup) {
-  if (!m_pGroupTextures || iGroup < 0 || (DWORD)iGroup >= m_nGroupCount) return;
-  if (m_dwRenderFlags & OBJECT_RENDER_TEXTURE1) {
-    for (int unit = 0; unit < 2; ++unit)
-      if (C3DTexture* texture = m_pGroupTextures[iGroup][unit]) texture->Apply(m_dwRenderFlags, unit);
-  } else if (m_dwRenderFlags & OBJECT_RENDER_TEXTURE0) {
-    if (C3DTexture* texture = m_pGroupTextures[iGroup][0]) texture->Apply(m_dwRenderFlags, 0);
-  }
+  C3DTexture* textures[2] = {};
+  GroupTextures(iGroup, textures);
+  for (int unit = 0; unit < 2; ++unit)
+    if (textures[unit]) textures[unit]->Apply(m_dwRenderFlags, unit);
 }
 
 void C3DObjectGL::ApplyCull(int iCullMode) {
@@ -316,6 +315,10 @@ void C3DObjectGL::ApplyCull(int iCullMode) {
 }
 
 HRESULT C3DObjectGL::Render() {
+  if (C3DDrawBatchGL* batch = OpenDrawBatchGL(m_pSharedInfos)) {
+    if (GatherDraw(batch)) return K_OK;
+    batch->Flush();
+  }
   if (m_dwRenderFlags & OBJECT_RENDER_APPLY_STATE) ApplyRenderState();
   ApplyTransform();
   DisableTexturing();
@@ -331,7 +334,137 @@ HRESULT C3DObjectGL::Render() {
   return PopTransform();
 }
 
+// --- gathered draws ---
+
+bool C3DObjectGL::GatherGroup(const ObjectGroupRecord& rec, GatheredRun* pRun) const {
+  C3DObjectIndexGL* index = IndexGL();
+  if (index->GetList(rec.iId) || !GroupFitsArray(rec)) return false;
+  const unsigned int mode = C3DObjectIndexGL::ModeOf(rec.iPrimitiveType);
+  int perPrimitive;
+  switch (rec.iPrimitiveType) {
+    case ePrimitiveTriangleList:
+      perPrimitive = 3;
+      break;
+    case ePrimitiveLineList:
+      perPrimitive = 2;
+      break;
+    case ePrimitivePointList:
+      perPrimitive = 1;
+      break;
+    default:
+      return false;  // strips and fans cannot be joined end to end
+  }
+  if (pRun->nGroups > 0 && mode != pRun->uMode) return false;
+  int count = C3DObjectIndexGL::IndexCountOf(rec.iPrimitiveType, rec.iPrimitiveCount);
+  if (count > index->m_nIndexCount - rec.iStartIndex) count = index->m_nIndexCount - rec.iStartIndex;
+  // GL drops an unfinished last primitive; joined to the next draw it would not be.
+  count -= count % perPrimitive;
+  BYTE size = 0;
+  const BYTE* indices = static_cast<const BYTE*>(index->GetIndexData(&size));
+  if (!indices || (size != 2 && size != 4)) return false;
+  indices += (size_t)rec.iStartIndex * size;
+  DWORD lo = 0xFFFFFFFF, hi = 0;
+  for (int k = 0; k < count; ++k) {
+    const DWORD v = size == 4 ? reinterpret_cast<const DWORD*>(indices)[k] : reinterpret_cast<const WORD*>(indices)[k];
+    lo = v < lo ? v : lo;
+    hi = v > hi ? v : hi;
+  }
+  if (count > 0 && hi - lo >= C3DDrawBatchGL::kMostVerticesADraw) return false;
+  GatheredGroup& g = pRun->groups[pRun->nGroups++];
+  g.pVertices = ArrayBase(rec.iBaseVertex);
+  g.dwLowest = lo;
+  g.dwHighest = hi;
+  g.pIndices = indices;
+  g.iIndexSize = size;
+  g.count = count;
+  pRun->uMode = mode;
+  if (count > 0) pRun->nVertices += hi - lo + 1;
+  return true;
+}
+
+bool C3DObjectGL::GatherDraw(C3DDrawBatchGL* pBatch) {
+  const DWORD rf = m_dwRenderFlags;
+  SharedInfos* si = m_pSharedInfos;
+  // Screen meshes drawn from client arrays with their state set by their own flags; lit
+  // meshes would carry their light model's colour control from one draw to the next.
+  if (ObjectVertexKind(m_dwCreateFlags) != OBJECT_VERTEX_SCREEN || !(rf & OBJECT_RENDER_APPLY_STATE) ||
+      (rf & (OBJECT_RENDER_LIGHTING | OBJECT_RENDER_WIREFRAME)) || si->m_bWireframe)
+    return false;
+  C3DObjectIndexGL* index = IndexGL();
+  C3DEngine* engine = Get3DEngine(si);
+  if (!index || !engine || !engine->m_pView) return false;
+  const int groups = index->m_nGroupCount;
+  if (groups <= 0 || groups > kMostGatheredGroups) return false;
+
+  GatheredRun run;
+  DrawStateGL& state = run.state;
+  for (int i = 0; i < groups; ++i) {
+    const ObjectGroupRecord* rec = RecordAt(i);
+    if (!rec || !GatherGroup(*rec, &run)) return false;
+    C3DTexture* textures[2] = {};
+    GroupTextures(rec->iId, textures);
+    // The groups of one mesh must need no state of their own between them.
+    if (i == 0) {
+      state.iCullMode = rec->iCullMode;
+      state.pTextures[0] = textures[0];
+      state.pTextures[1] = textures[1];
+    } else if (rec->iCullMode != state.iCullMode || textures[0] != state.pTextures[0] ||
+               textures[1] != state.pTextures[1]) {
+      return false;
+    }
+  }
+  for (int unit = 0; unit < 2; ++unit)
+    if (C3DTexture* texture = state.pTextures[unit]) {
+      // A projected texture follows the lens and the light: left to the draw of its own.
+      if (texture->m_dwTextureFlags2 & TEXTURE2_PROJECTED) return false;
+      state.dwTextureFlags2[unit] = texture->m_dwTextureFlags2;
+    }
+  state.dwRenderFlags = rf;
+  state.layout = m_layout;
+  state.uMode = run.uMode;
+  state.bySwitches[0] = si->m_fog.bEnable;
+  state.bySwitches[1] = si->m_light[0].bEnable;
+  state.bySwitches[2] = si->m_light[1].bEnable;
+  state.bySwitches[3] = si->m_depthWriteSwitch.byCurrent;
+  state.bySwitches[4] = si->m_bWireframe;
+  state.bySwitches[5] = si->m_alphaSwitch.byCurrent;
+  state.bMatrix = m_pMatrix != nullptr;
+  if (m_pMatrix) memcpy(state.fMatrix, m_pMatrix->m, sizeof state.fMatrix);
+  memcpy(state.fOrtho, si->m_matOrtho.m, sizeof state.fOrtho);
+
+  if (!pBatch->Accepts(state, run.nVertices)) {
+    pBatch->Flush();
+    // The state of the first draw of a run, set as Render sets it; the draw waits.
+    ApplyRenderState();
+    ApplyTransform();
+    DisableTexturing();
+    ApplyCull(state.iCullMode);
+    if (const ObjectGroupRecord* rec = RecordAt(0)) ApplyGroupTextures(rec->iId);
+    pBatch->Start(state);
+  }
+  float colour[4];
+  ArgbToFloats(m_dwColor, colour);
+  const bool constant = (rf & OBJECT_DYNAMIC) != 0;
+  for (int i = 0; i < run.nGroups; ++i) {
+    const GatheredGroup& g = run.groups[i];
+    if (g.count > 0)
+      pBatch->Add(g.pVertices, g.dwLowest, g.dwHighest, g.pIndices, g.iIndexSize, g.count, constant ? colour : nullptr);
+  }
+  return true;
+}
+
+void C3DObjectGL::GroupTextures(int iGroup, C3DTexture* pTextures[2]) const {
+  if (!m_pGroupTextures || iGroup < 0 || (DWORD)iGroup >= m_nGroupCount) return;
+  if (m_dwRenderFlags & OBJECT_RENDER_TEXTURE1) {
+    pTextures[0] = m_pGroupTextures[iGroup][0];
+    pTextures[1] = m_pGroupTextures[iGroup][1];
+  } else if (m_dwRenderFlags & OBJECT_RENDER_TEXTURE0) {
+    pTextures[0] = m_pGroupTextures[iGroup][0];
+  }
+}
+
 HRESULT C3DObjectGL::RenderGroup(int iPosition) {
+  FlushDrawsGL(m_pSharedInfos);
   if (m_dwRenderFlags & OBJECT_RENDER_APPLY_STATE) ApplyRenderState();
   ApplyTransform();
   if (const ObjectGroupRecord* rec = RecordAt(iPosition)) {
@@ -345,6 +478,7 @@ HRESULT C3DObjectGL::RenderGroup(int iPosition) {
 }
 
 HRESULT C3DObjectGL::RenderGeometry() {
+  FlushDrawsGL(m_pSharedInfos);
   ApplyTransform();
   const int groups = m_pObjectIndex ? m_pObjectIndex->m_nGroupCount : 0;
   for (int i = 0; i < groups; ++i)
@@ -353,12 +487,14 @@ HRESULT C3DObjectGL::RenderGeometry() {
 }
 
 HRESULT C3DObjectGL::RenderGroupGeometry(int iPosition) {
+  FlushDrawsGL(m_pSharedInfos);
   ApplyTransform();
   if (const ObjectGroupRecord* rec = RecordAt(iPosition)) DrawGroup(*rec, true);
   return PopTransform();
 }
 
 HRESULT C3DObjectGL::PrepareGroup(int iPosition) {
+  FlushDrawsGL(m_pSharedInfos);
   if (m_dwRenderFlags & OBJECT_RENDER_APPLY_STATE) ApplyRenderState();
   ApplyTransform();
   const ObjectGroupRecord* rec = RecordAt(iPosition);
@@ -377,12 +513,14 @@ HRESULT C3DObjectGL::PrepareGroup(int iPosition) {
 }
 
 HRESULT C3DObjectGL::DrawPrimitives(DWORD dwGroup, int, int, int, int) {
+  FlushDrawsGL(m_pSharedInfos);
   // The arrays were bound by PrepareGroup.
   if (const ObjectGroupRecord* rec = RecordAt((int)dwGroup)) DrawGroup(*rec, false);
   return K_OK;
 }
 
 void C3DObjectGL::FinishRender() {
+  FlushDrawsGL(m_pSharedInfos);
   if (m_dwRenderFlags & OBJECT_RENDER_APPLY_STATE) SetDefaultRenderState();
   PopTransform();
 }
@@ -390,6 +528,7 @@ void C3DObjectGL::FinishRender() {
 // --- unlock and lists ---
 
 HRESULT C3DObjectGL::Unlock(bool bRecordState) {
+  FlushDrawsGL(m_pSharedInfos);
   HRESULT hr = C3DObjectPrivate::Unlock(bRecordState);
   if (bRecordState && !(m_dwCreateFlags & OBJECT_DYNAMIC)) CompileLists();
   if (m_pObjectIndex) m_pObjectIndex->Unlock(bRecordState);
@@ -487,6 +626,7 @@ void C3DObjectGLPoint::DrawGroupImmediate(const ObjectGroupRecord* r) {
 C3DObjectGLScreen::C3DObjectGLScreen(SharedInfos* pSharedInfos) : C3DObjectGL(pSharedInfos, ObjectVertexLayoutOf(OBJECT_VERTEX_SCREEN)) {}
 
 void C3DObjectGLScreen::ApplyTransform() {
+  FlushDrawsGL(m_pSharedInfos);
   C3DEngine* engine = Get3DEngine(m_pSharedInfos);
   if (engine && engine->m_pView) engine->m_pView->Apply2D();
   glMatrixMode(GL_MODELVIEW);

@@ -9,8 +9,11 @@
 
 #include "mesh/3DObjectPrivate.h"
 
+#include "render_gl/3DDrawBatchGL.h"
+
 struct ObjectGroupRecord;
 class C3DObjectIndexGL;
+class C3DTexture;
 
 class C3DObjectGL : public C3DObjectPrivate {
  public:
@@ -74,6 +77,32 @@ class C3DObjectGL : public C3DObjectPrivate {
   C3DObjectIndexGL* IndexGL() const;
 
  private:
+  // A mesh with more groups than this is drawn at once.
+  static constexpr int kMostGatheredGroups = 8;
+  struct GatheredGroup {
+    const BYTE* pVertices;
+    DWORD dwLowest, dwHighest;
+    const void* pIndices;
+    int iIndexSize;
+    int count;
+  };
+  // What one Render of a mesh adds to the frame's batch.
+  struct GatheredRun {
+    DrawStateGL state;
+    unsigned int uMode = 0;
+    DWORD nVertices = 0;
+    int nGroups = 0;
+    GatheredGroup groups[kMostGatheredGroups];
+  };
+  // Render of a screen mesh inside a frame: its draw joins the batch when the state is the
+  // batch's, else the batch is flushed and a run of this mesh's state starts. False (nothing
+  // done) for a mesh whose draw cannot wait: display lists, strips or fans, lighting,
+  // wireframe, projected textures, groups that need state of their own.
+  bool GatherDraw(C3DDrawBatchGL* pBatch);
+  // The vertex range and indices of a group drawn from the arrays as a list, or false.
+  bool GatherGroup(const ObjectGroupRecord& rec, GatheredRun* pRun) const;
+  // The textures Render applies to a group, by unit (null where none is applied).
+  void GroupTextures(int iGroup, C3DTexture* pTextures[2]) const;
   // The texturing-off step, the group textures and the draw of one record.
   void DisableTexturing();
   void ApplyGroupTextures(int iGroup);

@@ -10,6 +10,7 @@
 // The interface Prepare forwards to is the one the Direct3D shader declares.
 #include "ResultCodes.h"
 #include "SharedInfos.h"
+#include "render_gl/3DDrawBatchGL.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ bool C3DShaderGL::HasShaderObjects() {
 }
 
 void C3DShaderGL::FreeObjects() {
+  FlushDrawsGL(m_pSharedInfos);
   if (!m_hShader && !m_hProgram) return;
   if (HasShaderObjects()) {
     if (m_hProgram && m_hShader) glDetachObjectARB(m_hProgram, m_hShader);
@@ -74,6 +76,7 @@ void C3DShaderGL::Prepare(void* pTarget, DWORD dwValue) {
 }
 
 void C3DShaderGL::Bind(C3DTexture* pTexture0, C3DTexture* pTexture1, C3DTexture* pTexture2) {
+  FlushDrawsGL(m_pSharedInfos);
   if (!m_hProgram || !HasShaderObjects()) return;
   glUseProgramObjectARB(m_hProgram);
   if (pTexture2) pTexture2->Apply(kShaderTextureFlags, 2);
@@ -85,10 +88,12 @@ void C3DShaderGL::Bind(C3DTexture* pTexture0, C3DTexture* pTexture1, C3DTexture*
 }
 
 void C3DShaderGL::Unbind() {
+  FlushDrawsGL(m_pSharedInfos);
   if (m_hProgram && HasShaderObjects()) glUseProgramObjectARB(0);
 }
 
 HRESULT C3DShaderGL::Build(const char* pSource, GLint iLength, const WCHAR* szOperation) {
+  FlushDrawsGL(m_pSharedInfos);
   SharedInfos* si = m_pSharedInfos;
   const WCHAR* logPath = si ? si->m_szLogPath : nullptr;
   if (!HasShaderObjects()) {

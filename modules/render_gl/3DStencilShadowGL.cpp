@@ -4,6 +4,7 @@
 #include "SharedInfos.h"
 #include "render/3DEngine.h"
 #include "render/3DView.h"
+#include "render_gl/3DDrawBatchGL.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ C3DView* C3DStencilShadowGL::View() const {
 }
 
 HRESULT C3DStencilShadowGL::Render(DWORD iIndex) {
+  FlushDrawsGL(m_pSharedInfos);
   if (!m_pCasters || iIndex >= m_nCasters) return K_FAIL;
   const StencilCaster& caster = m_pCasters[iIndex];
   if (!caster.pVolume || caster.nVolume < 3) return K_OK;

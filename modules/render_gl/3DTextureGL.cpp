@@ -8,6 +8,7 @@
 #include "SharedInfos.h"
 #include "mesh/3DObject.h"
 #include "render_gl/DeviceInfosGL.h"
+#include "render_gl/3DDrawBatchGL.h"
 
 namespace {
 
@@ -84,10 +85,12 @@ void ResetProjection(int unit) {
 C3DTextureGL::C3DTextureGL(SharedInfos* pSharedInfos) : C3DTexture(pSharedInfos) {}
 
 C3DTextureGL::~C3DTextureGL() {
+  FlushDrawsGL(m_pSharedInfos);
   if (m_uTexture) glDeleteTextures(1, &m_uTexture);
 }
 
 HRESULT C3DTextureGL::Release() {
+  FlushDrawsGL(m_pSharedInfos);
   C3DTexture::Release();
   if (m_uTexture) {
     glDeleteTextures(1, &m_uTexture);
@@ -98,6 +101,7 @@ HRESULT C3DTextureGL::Release() {
 
 HRESULT C3DTextureGL::MakeTextureFromRaw(WORD wWidth, WORD wHeight, BYTE byBits,
                                          const BYTE* pPixels, const WCHAR* szName) {
+  FlushDrawsGL(m_pSharedInfos);
   GLint components;
   GLenum format;
   switch (byBits) {
@@ -172,6 +176,7 @@ HRESULT C3DTextureGL::MakeTextureFromRaw(WORD wWidth, WORD wHeight, BYTE byBits,
 }
 
 HRESULT C3DTextureGL::Apply(DWORD dwObjectRenderFlags, int iStage) {
+  FlushDrawsGL(m_pSharedInfos);
   const bool blend = m_pSharedInfos && m_pSharedInfos->m_alphaSwitch.byCurrent &&
                      (dwObjectRenderFlags & OBJECT_RENDER_ALPHA_BLEND) && (m_dwTextureFlags2 & TEXTURE2_ALPHA_BLEND);
   if (blend) {
@@ -215,6 +220,7 @@ HRESULT C3DTextureGL::Apply(DWORD dwObjectRenderFlags, int iStage) {
 }
 
 HRESULT C3DTextureGL::Bind(int) {
+  FlushDrawsGL(m_pSharedInfos);
   glBindTexture(GL_TEXTURE_2D, m_uTexture);
   return K_OK;
 }
@@ -224,6 +230,7 @@ HRESULT C3DTextureGL::CopyFromScreen(int, int, int, int) {
 }
 
 HRESULT C3DTextureGL::CopyFrame(bool bSubImage, bool bWindowSize, bool bLuminance, int iLevel) {
+  FlushDrawsGL(m_pSharedInfos);
   // Copying into texture name 0 would replace the default texture behind everyone's back.
   if (!m_uTexture) return K_FAIL;
   glEnable(GL_TEXTURE_2D);
@@ -250,6 +257,7 @@ HRESULT C3DTextureGL::CopyFrame(bool bSubImage, bool bWindowSize, bool bLuminanc
 }
 
 DWORD C3DTextureGL::GetPixelColor(float u, float v) {
+  FlushDrawsGL(m_pSharedInfos);
   if (!m_uTexture || m_wWidth == 0 || m_wHeight == 0) return 0;
   GLint previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);

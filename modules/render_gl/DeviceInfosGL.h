@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+class C3DDrawBatchGL;
+
 struct DeviceInfosGL {
   HWND m_hDeviceWindow;
   HDC m_hDC;  // from SetDisplayMode until RestoreDisplayMode
@@ -14,4 +16,6 @@ struct DeviceInfosGL {
   unsigned int m_glew;
   BYTE m_bGL14;  // GL_VERSION reads 1.4 or later: point parameters exist
   BYTE m_bMultitexture;  // GL_ARB_multitexture is in the extension string
+  // The engine's batch of gathered draws, which the objects add to and flush.
+  C3DDrawBatchGL* m_pDrawBatch;
 };

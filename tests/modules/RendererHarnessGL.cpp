@@ -18,6 +18,8 @@ std::vector<BYTE> ReadFrameGL(RendererWindow& rw, int* width, int* height) {
   if (!engine || !engine->m_deviceInfos.m_hGLRC || !engine->m_deviceInfos.m_hDC) return {};
   const DeviceInfosGL& d = engine->m_deviceInfos;
   if (wglGetCurrentContext() != d.m_hGLRC && !wglMakeCurrent(d.m_hDC, d.m_hGLRC)) return {};
+  // The draws the renderer gathered are part of the frame.
+  engine->m_drawBatch.Flush();
   int w = rw.width, h = rw.height;
   if (w <= 0 || h <= 0) return {};
   std::vector<BYTE> bottomUp((size_t)w * (size_t)h * 4);
