@@ -48,6 +48,8 @@ bool ShapeNamed(const std::string& name, Shape* out) {
   return false;
 }
 
+uint32_t ScaledColour(uint32_t rgb, float f) { return Scaled(rgb, f); }
+
 std::string ShapeNames() {
   std::string names;
   for (const auto& s : kShapes) names += std::string(names.empty() ? "" : ", ") + s.name;
@@ -125,6 +127,19 @@ void Canvas::Frame(uint32_t colour, int width) {
   for (int y = 0; y < m_height; ++y)
     for (int x = 0; x < m_width; ++x)
       if (x < width || y < width || x >= m_width - width || y >= m_height - width) Put(x, y, colour, 0xFF);
+}
+
+void Canvas::Paste(const Canvas& other, int x, int y) {
+  for (int oy = 0; oy < other.m_height; ++oy)
+    for (int ox = 0; ox < other.m_width; ++ox) {
+      const int tx = x + ox, ty = y + oy;
+      if (tx < 0 || ty < 0 || tx >= m_width || ty >= m_height) continue;
+      const uint8_t* s = &other.m_rgba[((size_t)oy * other.m_width + ox) * 4];
+      uint8_t* d = &m_rgba[((size_t)ty * m_width + tx) * 4];
+      const int a = s[3];
+      for (int k = 0; k < 3; ++k) d[k] = (uint8_t)((s[k] * a + d[k] * (255 - a)) / 255);
+      d[3] = (uint8_t)(a + d[3] * (255 - a) / 255);
+    }
 }
 
 std::string Canvas::Png() const {

@@ -12,6 +12,8 @@ enum class Shape { Box, Circle, Triangle, Diamond, Star, Ring, Cross };
 bool ShapeNamed(const std::string& name, Shape* out);
 // The names, for the message that refuses another.
 std::string ShapeNames();
+// Each channel of 0xRRGGBB times f, kept within 0 .. 255.
+uint32_t ScaledColour(uint32_t rgb, float f);
 
 class Canvas {
  public:
@@ -25,6 +27,10 @@ class Canvas {
   void DrawShape(Shape shape, uint32_t colour, int outline);
   // A frame of the given width around the canvas.
   void Frame(uint32_t colour, int width);
+
+  // The other canvas drawn over this one with its top-left corner at (x, y), blended by its
+  // alpha; what falls outside is cut.
+  void Paste(const Canvas& other, int x, int y);
 
   std::string Png() const;
 

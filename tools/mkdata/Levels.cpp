@@ -1,12 +1,14 @@
 #include "Levels.h"
 
 #include "GameDataFolder.h"
+#include "MiniGameLevels.h"
 #include "RawWriter.h"
 #include "SceneLevel.h"
 #include "Sources.h"
 
 const LevelKind kLevelKinds[] = {
-    {"scene", BuildSceneLevel}, {"match3", nullptr}, {"sliding", nullptr}, {"shoot", nullptr}, {"jigsaw", nullptr},
+    {"scene", BuildSceneLevel},   {"match3", BuildMatch3Level}, {"sliding", BuildSlidingLevel},
+    {"shoot", BuildShootLevel},   {"jigsaw", BuildJigsawLevel},
 };
 const size_t kLevelKindCount = sizeof kLevelKinds / sizeof kLevelKinds[0];
 

@@ -26,7 +26,10 @@ expect_refused(strings/en.commons.txt "x1 = not an id" "\"x1\" is not a string i
 expect_refused(pictures.txt "textures/x.png = 12345 000000" "\"12345\" is not a colour")
 expect_refused(sounds.txt "sounds/x.wav = tone -5 10" "expected a positive number")
 expect_refused(HiddenObjects.External.Desktop.ini "[BROKEN" "expected")
-expect_refused(levels.txt "1 = puzzle hall.txt" "\"puzzle\" is no kind of level")
+# The index the next level line must take.
+file(STRINGS ${DATA}/levels.txt listed REGEX "^[0-9]+ *=")
+list(LENGTH listed next_level)
+expect_refused(levels.txt "${next_level} = puzzle hall.txt" "\"puzzle\" is no kind of level")
 expect_refused(levels.txt "7 = scene hall.txt" "expected level [0-9]+ next")
 expect_refused(levels/hall.txt "no equals sign" "expected")
 expect_refused(levels/hall.txt "[object ghost]\nkind = phantom" "\"phantom\" is no kind of object")

@@ -5,7 +5,7 @@
 
 std::string QuadModelBytes(const std::vector<ModelQuad>& quads) {
   ModelFile m;
-  m.flags = MODEL_POSITIONS | MODEL_UV | MODEL_DIFFUSE;
+  m.flags = MODEL_POSITIONS | MODEL_UV | MODEL_DIFFUSE | MODEL_TEXTURE_NAMES | MODEL_TEXTURE_FLAGS | MODEL_TEXTURE_FLAGS2;
   for (size_t i = 0; i < quads.size(); ++i) {
     const ModelQuad& q = quads[i];
     ModelGroup g;
@@ -16,9 +16,12 @@ std::string QuadModelBytes(const std::vector<ModelQuad>& quads) {
     g.record[4] = 6;
     g.record[5] = 2;
     g.textureName = q.texture;
+    // The flag words the engine's texture loader takes for a level's pictures.
+    g.flags1 = 1;
+    g.flags2 = 0x52;
     m.groups.push_back(g);
     for (uint32_t k : {0u, 1u, 2u, 2u, 1u, 3u}) m.indices.push_back(k);
-    const float corners[4][4] = {{q.x0, q.y0, 0, 0}, {q.x1, q.y0, 1, 0}, {q.x0, q.y1, 0, 1}, {q.x1, q.y1, 1, 1}};
+    const float corners[4][4] = {{q.x0, q.y0, q.u0, q.v0}, {q.x1, q.y0, q.u1, q.v0}, {q.x0, q.y1, q.u0, q.v1}, {q.x1, q.y1, q.u1, q.v1}};
     for (const auto& c : corners) {
       ModelVertex v;
       v.x = c[0];

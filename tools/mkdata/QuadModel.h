@@ -9,8 +9,10 @@
 struct ModelQuad {
   // Corners in scene units, y downwards: (x0, y0) top-left, (x1, y1) bottom-right.
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  // The picture drawn over the whole quad; empty draws the colour alone.
+  // The picture drawn over the quad; empty draws the colour alone.
   std::string texture;
+  // The part of the picture it shows, in texture coordinates: all of it unless given.
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
   uint32_t diffuse = 0xFFFFFFFFu;
 };
 
