@@ -15,7 +15,11 @@ PFN_LOGOBSERVER g_pfObserver = nullptr;
 
 }  // namespace
 
-void SetLogObserver(PFN_LOGOBSERVER pfObserver) { g_pfObserver = pfObserver; }
+PFN_LOGOBSERVER SetLogObserver(PFN_LOGOBSERVER pfObserver) {
+  const PFN_LOGOBSERVER previous = g_pfObserver;
+  g_pfObserver = pfObserver;
+  return previous;
+}
 
 void PrintLog(const WCHAR* logPath, bool enabled, const WCHAR* format, ...) {
   if (!enabled && !g_pfObserver) return;

@@ -8,7 +8,7 @@
 // The format is always a literal of the code.
 void PrintLog(const WCHAR* logPath, bool enabled, const WCHAR* format, ...);
 
-// Sees every line, written or not, once it is formatted; null stops it. Only tests set one, to
-// read the lines the program keeps off.
+// Sees every line, written or not, once it is formatted; null stops it. Only tests and the
+// data tools set one, to read the lines the program keeps off. Returns the one it replaces.
 typedef void (*PFN_LOGOBSERVER)(const WCHAR* line, bool enabled);
-void SetLogObserver(PFN_LOGOBSERVER pfObserver);
+PFN_LOGOBSERVER SetLogObserver(PFN_LOGOBSERVER pfObserver);

@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,8 +43,13 @@ struct StartRecord {
   // Lit pixels of a frame read back in the main menu and in play.
   int menuPixels = -1, levelPixels = -1;
   int frames = 0;
+  // The levels entered in play, in order.
+  std::vector<int> levelsPlayed;
 };
 StartRecord g_start;
+// The sample game runs its own levels and goes through each hidden-object level; the minimal
+// folder's level is a plain one.
+bool g_sampleGame = false;
 
 // The player of the road: each frame looks at the screen and acts as a player would.
 class ScriptedWorld : public PlayedWorld {
@@ -70,6 +76,11 @@ class ScriptedWorld : public PlayedWorld {
     return hr;
   }
 
+ protected:
+  CLevel* NewLevel(DWORD nType, WORD wIndex) override {
+    return g_sampleGame ? CHiddenObjectsWorld::NewLevel(nType, wIndex) : PlayedWorld::NewLevel(nType, wIndex);
+  }
+
  private:
   void Act() {
     ++g_start.frames;
@@ -88,7 +99,14 @@ class ScriptedWorld : public PlayedWorld {
     } else if (m_nState == eStateTutorial) {
       sawTutorial = true;
       OnSolve();  // the page is closed as read
+    } else if (m_nState == eStateLevelIntroText || m_nState == eStateIngameText || m_nState == eStateLevelText) {
+      OnSolve();  // and so is a level's text
+    } else if (m_nState == eStatePlay && sawTutorial && g_sampleGame && NextScene() >= 0) {
+      // Each hidden-object level in turn, entered as the game's flow enters it.
+      NotePlayedLevel();
+      if (m_nSelectedLevel == -1) GoToLevel(NextScene());
     } else if (m_nState == eStatePlay && sawTutorial && !paused) {
+      NotePlayedLevel();
       paused = true;
       Pause();
     } else if (m_nState == eStatePause) {
@@ -96,6 +114,16 @@ class ScriptedWorld : public PlayedWorld {
     } else if (m_nState == eStateMainMenu && started) {
       script = false;
     }
+  }
+  // The hidden-object level after the current one, -1 when none is left.
+  int NextScene() const {
+    for (DWORD i = (DWORD)(m_nCurrentLevel + 1); i < GetLevelCount(); ++i)
+      if (GetLevel(i)->m_nType == eTypeLevelScene) return (int)i;
+    return -1;
+  }
+  void NotePlayedLevel() {
+    if (g_start.levelsPlayed.empty() || g_start.levelsPlayed.back() != m_nCurrentLevel)
+      g_start.levelsPlayed.push_back(m_nCurrentLevel);
   }
   // The frame drawn so far, read back from the window: the pixels that are not black.
   static int LitPixels() {
@@ -113,11 +141,26 @@ class ScriptedWorld : public PlayedWorld {
 
 CManagedWorld* CreateScriptedWorld() { return new ScriptedWorld(); }
 
+// The hidden-object levels the sample game lists, by their index.
+std::vector<int> SampleSceneLevels() {
+  std::ifstream in(std::string(SAMPLE_GAME_SOURCES) + "/levels.txt");
+  std::vector<int> levels;
+  std::string line;
+  while (std::getline(in, line)) {
+    int index = -1;
+    char kind[16] = {};
+    if (line[0] != '#' && sscanf(line.c_str(), "%d = %15s", &index, kind) == 2 && std::string(kind) == "scene")
+      levels.push_back(index);
+  }
+  return levels;
+}
+
 class GameStartTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
     g_start = StartRecord();
+    g_sampleGame = false;
   }
 
   // The renderers a test chooses, and the network module the score service needs.
@@ -162,15 +205,23 @@ TEST_F(GameStartTest, RunsFromTheLogosIntoTheLevelAndBackWithDirect3D) {
 TEST_F(GameStartTest, RunsTheSampleGameBuiltFromItsSources) {
   std::string error;
   ASSERT_TRUE(BuildSampleGame(SAMPLE_GAME_SOURCES, m_folder.Dir().Path() + "/Data_full_Win32", &error)) << error;
+  g_sampleGame = true;
   EXPECT_EQ(Run(RegisterRendererDX81, true), 0);
   EXPECT_TRUE(g_start.loaded);
   EXPECT_TRUE(host::test::RecordedMessageBoxes().empty());
   for (int state : {eStateMainMenu, eStateLoadLevel, eStatePlay}) EXPECT_TRUE(Visited(state)) << state;
+  // The later levels load behind their waiting texts.
+  EXPECT_TRUE(Visited(eStateLoadLevelWithText));
   EXPECT_EQ(g_start.states.back(), eStateMainMenu);
   EXPECT_TRUE(Logged(u"# CHiddenObjectsWorld::Load - CManagedWorld::eOK 035\n"));
   // Every sound the table names and the music were found beside the packer.
   EXPECT_FALSE(Logged(u"is missing"));
   EXPECT_FALSE(Logged(u"CMusicManager::Load failed"));
+  // The new game took the virgin profile, and every hidden-object level of the sample was
+  // entered from it with its models and pictures.
+  EXPECT_FALSE(Logged(u"LoadProfile failed"));
+  EXPECT_FALSE(Logged(u"LoadFromRaw"));
+  EXPECT_EQ(g_start.levelsPlayed, SampleSceneLevels());
 }
 
 HRESULT RegisterBothRenderers(CWorld* pWorld) {

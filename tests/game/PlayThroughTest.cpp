@@ -18,7 +18,6 @@
 #include "GameData.h"
 #include "HiddenObjectsWorld.h"
 #include "Level.h"
-#include "PlainLevel.h"
 #include "LevelKinds.h"
 #include "Log.h"
 #include "MiniGames.h"
@@ -51,12 +50,6 @@ class PlayedWorld : public CHiddenObjectsWorld {
   void Render() override {
     CHiddenObjectsWorld::Render();
     g_pDriver->OnFrameDrawn(this);
-  }
-
- protected:
-  CLevel* NewLevel(DWORD nType, WORD wIndex) override {
-    if (nType == eTypeLevelScene) return new PlainLevel(m_pSharedInfos, wIndex);
-    return CHiddenObjectsWorld::NewLevel(nType, wIndex);
   }
 };
 

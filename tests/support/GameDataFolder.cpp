@@ -200,7 +200,6 @@ void AddLevels(GameDataFolder* f, const std::map<std::string, std::string>& leve
     ShapeGameLevels(f, 1, 1);
     return;
   }
-  f->entries[std::string(GAME_RAW_FOLDER) + "_profile.full.raw"] = VirginProfile(1, 1);
   for (const auto& entry : levels) f->entries[entry.first] = entry.second;
 }
 
@@ -220,7 +219,6 @@ void AddRawFiles(GameDataFolder* f, const std::map<std::string, std::string>& le
     f->entries[name + ".raw"] = LayeredMenuFile(want);
     f->entries[name + ".obj.3dx"] = QuadModel(1, 1024.0f, 768.0f);
   }
-  AddLevels(f, levels);
   LabelsFileSpec labels;
   labels.definition = Definition(1);
   labels.labels.push_back(LabelSpec());
@@ -234,6 +232,7 @@ void AddRawFiles(GameDataFolder* f, const std::map<std::string, std::string>& le
   RawWriter tutorial;
   for (int i = 0; i < 50; ++i) tutorial.U32((uint32_t)(100 + i));
   f->entries[raw + "_menu_tuto.raw"] = tutorial.Data();
+  AddLevels(f, levels);
 }
 
 }  // namespace

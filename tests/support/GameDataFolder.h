@@ -35,8 +35,9 @@ struct GameDataSources {
   GameDataTables tables;
   std::map<std::string, std::string> pictures;
   // The game's make-up in place of the one level: the construction, every level's and
-  // tooltip's files with their models and pictures, and the virgin profile that goes with
-  // them (the one-level profile when none is given). Empty keeps the one level.
+  // tooltip's files with their models and pictures, the tutorial table and the virgin
+  // profile that go with them (taking the place of the fixed ones). Empty keeps the one
+  // level and its profile.
   std::map<std::string, std::string> levels;
 };
 

@@ -150,3 +150,9 @@ std::string Canvas::Png() const {
   f.rows = m_rgba;
   return WritePngBytes(f);
 }
+
+std::string ShapePicture(Shape shape, uint32_t colour, int size) {
+  Canvas c(size, size);
+  c.DrawShape(shape, colour, 3);
+  return c.Png();
+}

@@ -42,3 +42,6 @@ class Canvas {
   int m_width, m_height;
   std::vector<uint8_t> m_rgba;
 };
+
+// A size x size picture of the shape in the colour, outlined, on a transparent ground.
+std::string ShapePicture(Shape shape, uint32_t colour, int size);

@@ -18,6 +18,7 @@ namespace {
 const uint8_t kConstructSwitches[2] = {1, 1};
 // The most levels and tooltips the game takes.
 const unsigned kMostLevels = 128, kMostTooltips = 128;
+const long kTutorialEntries = 50;
 
 const LevelKind* KindNamed(const std::string& name) {
   for (size_t i = 0; i < kLevelKindCount; ++i)
@@ -40,7 +41,28 @@ std::string ConstructFile(const std::vector<uint32_t>& levels, const std::vector
   return w.U8(kConstructSwitches[0]).U8(kConstructSwitches[1]).Data();
 }
 
+// "<entry> = <string id>" lines, "*" for every entry not named.
+std::vector<uint32_t> ReadTutorialTable(const std::string& path) {
+  std::vector<long> ids(kTutorialEntries, -1);
+  long others = -1;
+  for (const SourceLine& l : ReadKeyedLines(path)) {
+    const long id = ReadInteger(path, l.number, l.value, 0, 0xFFFF);
+    if (l.key == "*")
+      others = id;
+    else
+      ids[(size_t)ReadInteger(path, l.number, l.key, 0, kTutorialEntries - 1)] = id;
+  }
+  std::vector<uint32_t> table;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (ids[i] < 0 && others < 0) throw SourceError(path + ": no text for entry " + std::to_string(i) + " and no \"*\" line");
+    table.push_back((uint32_t)(ids[i] < 0 ? others : ids[i]));
+  }
+  return table;
+}
+
 }  // namespace
+
+std::vector<uint32_t> TutorialTable(const std::string& sources) { return ReadTutorialTable(sources + "/tutorial.txt"); }
 
 std::map<std::string, std::string> BuildLevels(const std::string& sources) {
   const std::string list = sources + "/levels.txt";
@@ -48,12 +70,12 @@ std::map<std::string, std::string> BuildLevels(const std::string& sources) {
   std::vector<uint32_t> levelTypes, tooltipTypes;
   for (const SourceLine& l : ReadKeyedLines(list)) {
     const std::vector<std::string> w = Words(l.value);
-    if (ReadInteger(list, l.number, l.key, 0, kMostLevels - 1) != (long)levelTypes.size())
-      Fail(list, l.number, "expected level " + std::to_string(levelTypes.size()) + " next (levels are listed in play order)");
     if (w.size() != 2) Fail(list, l.number, "expected \"<index> = <kind> <source file>\"");
     const LevelKind* kind = KindNamed(w[0]);
     if (!kind) Fail(list, l.number, "\"" + w[0] + "\" is no kind of level (" + KindNames() + ")");
     if (!kind->build) Fail(list, l.number, "levels of kind \"" + w[0] + "\" cannot be built yet");
+    if (ReadInteger(list, l.number, l.key, 0, kMostLevels - 1) != (long)levelTypes.size())
+      Fail(list, l.number, "expected level " + std::to_string(levelTypes.size()) + " next (levels are listed in play order)");
     if (w[1].find("..") != std::string::npos || w[1][0] == '/')
       Fail(list, l.number, "\"" + w[1] + "\" is not a file of levels/");
     LevelBuild build;
@@ -70,5 +92,8 @@ std::map<std::string, std::string> BuildLevels(const std::string& sources) {
   }
   if (levelTypes.empty()) throw SourceError(list + ": no level");
   entries[std::string(GAME_RAW_FOLDER) + "_construct.raw"] = ConstructFile(levelTypes, tooltipTypes);
+  RawWriter tutorial;
+  for (uint32_t id : TutorialTable(sources)) tutorial.U32(id);
+  entries[std::string(GAME_RAW_FOLDER) + "_menu_tuto.raw"] = tutorial.Data();
   return entries;
 }

@@ -33,6 +33,10 @@ struct LevelKind {
 extern const LevelKind kLevelKinds[];
 extern const size_t kLevelKindCount;
 
-// Every level of "<sources>/levels.txt" built, with the construction file: the entries by
-// stored name. A mistake is thrown as SourceError.
+// Every level of "<sources>/levels.txt" built, with the construction file and the tutorial
+// table: the entries by stored name. A mistake is thrown as SourceError.
 std::map<std::string, std::string> BuildLevels(const std::string& sources);
+
+// The string ids of the tutorial pages, from "<sources>/tutorial.txt": 50 entries, each
+// "<entry> = <string id>", with "* = <string id>" for the entries not given.
+std::vector<uint32_t> TutorialTable(const std::string& sources);

@@ -33,6 +33,9 @@ expect_refused(levels.txt "${next_level} = puzzle hall.txt" "\"puzzle\" is no ki
 expect_refused(levels.txt "7 = scene hall.txt" "expected level [0-9]+ next")
 expect_refused(levels/hall.txt "no equals sign" "expected")
 expect_refused(levels/hall.txt "[object ghost]\nkind = phantom" "\"phantom\" is no kind of object")
+expect_refused(levels/study.txt "[zone spare]\nobject = nothing" "no object \"nothing\"")
+expect_refused(levels/garden.txt "[answer]\nnext = hidden" "an answer goes to a level or a param")
+expect_refused(tutorial.txt "60 = 480" "\"60\" is not a whole number")
 
 # A whole build over the same sources replaces what was there, and the line number is the one
 # of the broken line.

@@ -3,6 +3,16 @@
 #include "ModelWriters.h"
 #include "model/3DObjectRaw.h"
 
+ModelQuad QuadAt(float x, float y, float w, float h, const std::string& texture) {
+  ModelQuad q;
+  q.x0 = x;
+  q.y0 = y;
+  q.x1 = x + w;
+  q.y1 = y + h;
+  q.texture = texture;
+  return q;
+}
+
 std::string QuadModelBytes(const std::vector<ModelQuad>& quads) {
   ModelFile m;
   m.flags = MODEL_POSITIONS | MODEL_UV | MODEL_DIFFUSE | MODEL_TEXTURE_NAMES | MODEL_TEXTURE_FLAGS | MODEL_TEXTURE_FLAGS2;

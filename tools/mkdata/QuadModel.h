@@ -16,5 +16,8 @@ struct ModelQuad {
   uint32_t diffuse = 0xFFFFFFFFu;
 };
 
+// The quad of the rectangle (x, y, width, height) with the picture.
+ModelQuad QuadAt(float x, float y, float w, float h, const std::string& texture = std::string());
+
 // A ".3dx" model of the quads, group g over quad g as two triangles of a list.
 std::string QuadModelBytes(const std::vector<ModelQuad>& quads);

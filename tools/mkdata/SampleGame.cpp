@@ -14,9 +14,10 @@
 #include "BuiltinParams.h"
 #include "GameDataFolder.h"
 #include "ImageWriters.h"
-#include "TextTableWriter.h"
 #include "Levels.h"
 #include "Sources.h"
+#include "TextTableWriter.h"
+#include "VirginProfile.h"
 #include "WavWriter.h"
 
 namespace fs = std::filesystem;
@@ -176,6 +177,22 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error(path.string() + ": cannot be written");
 }
 
+// Every tutorial page shows a text of the language table.
+void CheckTutorialTexts(const std::string& sources, const std::vector<std::u16string>& table) {
+  for (uint32_t id : TutorialTable(sources))
+    if (id >= table.size() || table[id].empty())
+      throw SourceError(sources + "/tutorial.txt: string " + std::to_string(id) + " is not in strings/" +
+                        GAME_DATA_LANGUAGE + ".txt");
+}
+
+// The game itself saves the new game of the folder, which then holds it.
+void AddVirginProfile(GameDataFolder* folder, const fs::path& work) {
+  std::string profile, error;
+  if (!MakeVirginProfile(work.string(), &profile, &error)) throw std::runtime_error(error);
+  folder->entries[std::string(GAME_RAW_FOLDER) + "_profile.full.raw"] = profile;
+  if (!WriteGameDataFolder(*folder, work.string(), &error)) throw std::runtime_error(error);
+}
+
 void Build(const std::string& sources, const fs::path& target) {
   const std::string gameText(reinterpret_cast<const char*>(g_abyGameParams), g_abyGameParamsSize);
   const std::string engineText(reinterpret_cast<const char*>(g_abyEngineParams), g_abyEngineParamsSize);
@@ -190,6 +207,7 @@ void Build(const std::string& sources, const fs::path& target) {
   const std::map<std::string, std::string> sounds = SynthesiseSounds(sources + "/sounds.txt", &soundNames);
 
   s.levels = BuildLevels(sources);
+  CheckTutorialTexts(sources, s.tables[""]);
 
   GameDataFolder folder = GameDataFrom(s, gameText, engineText);
   if (!folder.error.empty()) throw std::runtime_error(folder.error);
@@ -207,6 +225,7 @@ void Build(const std::string& sources, const fs::path& target) {
   const fs::path work = pattern;
   try {
     if (!WriteGameDataFolder(folder, work.string(), &error)) throw std::runtime_error(error);
+    AddVirginProfile(&folder, work);
     for (const auto& sound : sounds) WriteFile(work / sound.first, sound.second);
     fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
