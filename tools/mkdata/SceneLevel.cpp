@@ -10,8 +10,6 @@
 
 namespace {
 
-const uint32_t kTypeScene = 0x4001;
-const uint32_t kVisible = 0x1, kToFind = 0x2;
 const int kObjectPicture = 64, kBackdropPicture = 256;
 
 uint32_t FloatBits(float f) {
@@ -37,8 +35,8 @@ void PlaceAt(SubObjectSpec* sub, float x, float y) {
 // The backdrop is sub-object 0, drawn first, under every object.
 SubObjectSpec BackdropSubObject(const SceneSource& s) {
   SubObjectSpec sub;
-  sub.param = kSceneForeground;
-  sub.flags = kVisible;
+  sub.param = eKindForeground;
+  sub.flags = SUBOBJECT_VISIBLE;
   PlaceAt(&sub, s.width / 2, s.height / 2);
   return sub;
 }
@@ -47,7 +45,7 @@ SubObjectSpec ObjectSubObject(const SceneObjectSource& o) {
   SubObjectSpec sub;
   sub.param = o.kind;
   sub.key = o.key;
-  sub.flags = (o.shown ? kVisible : 0) | (o.find ? kToFind : 0);
+  sub.flags = (o.shown ? SUBOBJECT_VISIBLE : 0) | (o.find ? SUBOBJECT_TO_FIND : 0);
   sub.link = o.tooltip;
   PlaceAt(&sub, o.box.x + o.box.w / 2, o.box.y + o.box.h / 2);
   return sub;
@@ -163,7 +161,7 @@ SceneFileSpec SceneFileOf(const SceneSource& s) {
     const SceneObjectSource& o = s.objects[i];
     d.subObjects.push_back(ObjectSubObject(o));
     scene.silhouettes.push_back({o.box.w, o.box.h});
-    if (o.kind == kSceneExit) scene.level.exits.push_back({SceneObjectIndex(i), o.destination});
+    if (o.kind == eKindArrow) scene.level.exits.push_back({SceneObjectIndex(i), o.destination});
   }
   for (size_t i = 0; i < d.subObjects.size(); ++i) d.links.push_back((uint16_t)i);
   for (const SceneParamSource& p : s.params) {
@@ -184,7 +182,7 @@ void BuildSceneLevel(const std::string& sourcePath, unsigned index, LevelBuild* 
     pictures.push_back(PictureName(index, o.name));
     out->entries[pictures.back()] = ShapePicture(o.picture.shape, o.picture.colour, kObjectPicture);
   }
-  out->typeCode = kTypeScene;
+  out->typeCode = eTypeLevelScene;
   out->entries[RawName(index, ".raw")] = SceneFile(SceneFileOf(s));
   WriteModels(s, pictures, out);
   BuildSceneTooltips(s, out);

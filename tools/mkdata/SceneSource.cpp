@@ -12,16 +12,19 @@ const struct {
   const char* name;
   uint32_t number;
   bool searched;  // to find unless the source says otherwise
-} kKinds[] = {{"extra", 0, true},       {"hidden", 1, true},      {"collection", 2, true}, {"bonus", 3, true},
-              {"zone", 4, true},        {"effect", 5, false},     {"exit", 6, true},       {"question", 7, false},
-              {"any", 8, true},         {"item", 9, false},       {"sound", 10, false},    {"blocker", 11, false},
-              {"foreground", 12, false}, {"interface", 13, false}};
+} kKinds[] = {{"extra", eKindExtra, true},           {"hidden", eKindHidden, true},
+              {"collection", eKindCollection, true}, {"bonus", eKindBonus, true},
+              {"zone", eKindTooltipButton, true},    {"effect", eKindEffect, false},
+              {"exit", eKindArrow, true},            {"question", eKindQuizz, false},
+              {"any", eKindAnyState, true},          {"item", eKindItem, false},
+              {"sound", eKindSound, false},          {"blocker", eKindBlocker, false},
+              {"foreground", eKindForeground, false}, {"interface", eKindInterface, false}};
 
 const struct {
   const char* name;
   int state;
-} kStates[] = {{"extra", 0},      {"hidden", 1},   {"collection", 2},
-               {"bonus", 3},      {"exits", kSceneStateExits}, {"question", kSceneStateQuestion}};
+} kStates[] = {{"extra", eKindExtra}, {"hidden", eKindHidden}, {"collection", eKindCollection},
+               {"bonus", eKindBonus}, {"exits", kSceneStateExits}, {"question", kSceneStateQuestion}};
 
 // The reader of one source: the file, the names its sections give, and the block being read.
 class Reader {

@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "LevelScene.h"
 
-// The sub-object numbers of the scene that a source names.
-enum SceneObjectKind : uint32_t {
-  kSceneExtra = 0,
-  kSceneHidden = 1,
-  kSceneCollection = 2,
-  kSceneBonus = 3,
-  kSceneExit = 6,
-  kSceneAny = 8,
-  kSceneForeground = 12,
-};
-const int kSceneStateExits = 6, kSceneStateQuestion = 7, kSceneSearchStates = 4, kSceneAnswers = 4;
+// The scene's sub-object numbers, level states and counts are the game's own.
+const int kSceneStateExits = (int)LEVEL_STATE_EXITS, kSceneStateQuestion = (int)LEVEL_STATE_QUESTION;
+const int kSceneSearchStates = (int)SCENE_SEARCH_STATE_COUNT, kSceneAnswers = (int)SCENE_ANSWER_COUNT;
 
 struct ScenePicture {
   Shape shape = Shape::Box;
@@ -34,7 +27,7 @@ struct SceneBox {
 struct SceneObjectSource {
   std::string name;
   int line = 0;
-  uint32_t kind = kSceneForeground;
+  uint32_t kind = eKindForeground;
   // The string id of its name: its toolbar entry's key.
   uint32_t key = 0;
   SceneBox box;

@@ -9,11 +9,9 @@
 
 namespace {
 
-const uint32_t kTypeTooltipAction = 0x2001, kTypeTooltipItems = 0x2002;
-const uint32_t kVisible = 0x1, kToFind = 0x2;
 // A tooltip's sub-objects: its panel, its button (number 4), then one per zone (number 2).
 const uint32_t kPanel = 0, kButton = 1, kFirstZone = 2;
-const uint32_t kPanelNumber = 0, kButtonNumber = 4, kZoneNumber = 2;
+const uint32_t kPanelNumber = eKindExtra, kButtonNumber = eKindTooltipButton, kZoneNumber = eKindCollection;
 const int kPartPicture = 64;
 
 std::string RawName(unsigned tooltip, const std::string& suffix) {
@@ -52,13 +50,13 @@ TooltipFileSpec TooltipFileOf(const SceneSource& s, const SceneTooltipSource& t)
   TooltipFileSpec f;
   f.items = t.items;
   f.slide = t.slide;
-  f.definition.subObjects.push_back(Part(kPanelNumber, kVisible, t.panel));
-  f.definition.subObjects.push_back(Part(kButtonNumber, kVisible | kToFind, t.button));
+  f.definition.subObjects.push_back(Part(kPanelNumber, SUBOBJECT_VISIBLE, t.panel));
+  f.definition.subObjects.push_back(Part(kButtonNumber, SUBOBJECT_VISIBLE | SUBOBJECT_TO_FIND, t.button));
   for (size_t i = 0; i < t.zones.size(); ++i) {
     const SceneZoneSource& z = t.zones[i];
     // An action tooltip's zones appear as the level's objects are found; an items tooltip's
     // are there to take them.
-    f.definition.subObjects.push_back(Part(kZoneNumber, t.items ? kVisible : 0, z.box));
+    f.definition.subObjects.push_back(Part(kZoneNumber, t.items ? SUBOBJECT_VISIBLE : 0, z.box));
     TooltipZoneSpec zone;
     zone.zoneObject = (uint16_t)(kFirstZone + i);
     zone.key = (uint16_t)s.index;
@@ -99,7 +97,7 @@ void WriteTooltip(const SceneSource& s, const SceneTooltipSource& t, unsigned nu
   out->entries[RawName(number, ".raw")] = TooltipFile(TooltipFileOf(s, t));
   out->entries[RawName(number, ".obj.3dx")] = QuadModelBytes(display);
   out->entries[RawName(number, ".col.3dx")] = QuadModelBytes(pick);
-  out->tooltipTypes.push_back(t.items ? kTypeTooltipItems : kTypeTooltipAction);
+  out->tooltipTypes.push_back(t.items ? eTypeTooltipItems : eTypeTooltipAction);
 }
 
 }  // namespace
