@@ -6,7 +6,9 @@
 // SDL_Renderer, which batches as it does. Each frame ends with its swap and a finish, so each
 // pays for its pixels. The goals: ratio_vs_sdl (Direct3D / SDL_Renderer) at most 1.0 and
 // ratio_vs_gl (Direct3D / plain GL) at most 0.9, for N = 1,000 and 200. Before timing, the
-// Direct3D frame must equal the plain loop's pixel for pixel.
+// Direct3D frame must equal the plain loop's pixel for pixel. Beside them, the frame of all
+// sprites as one mesh through the Direct3D renderer, against the plain loop (one_mesh_vs_gl)
+// and SDL_Renderer's against it (sdl_vs_gl): what a frame costs once only its pixels are left.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -93,6 +95,7 @@ class SpriteFrames {
       o->Unlock(true);
       if (o->SetGroupTexture(texture_, 0, 0) < 0) return "a sprite has no texture";
     }
+    if (!MakeOneMesh(engine)) return "the mesh of all sprites is not made";
     // The plain loop's texture, in its context.
     engine->BeginFrame();
     engine->EndFrame();
@@ -120,6 +123,9 @@ class SpriteFrames {
   }
 
   void Direct3DFrame() { RenderFrame(rw_.engine, meshes_); }
+  // All the sprites as one mesh through the same renderer: the frame with no per-sprite work
+  // of ours left, as fast as the Direct3D path can draw these pixels.
+  void OneMeshFrame() { RenderFrame(rw_.engine, oneMesh_); }
 
   // What a program drawing these sprites straight on GL does: its state set once, then one
   // client-array draw per sprite. With `read` the frame comes back as R, G, B, A rows, top row
@@ -177,6 +183,27 @@ class SpriteFrames {
   }
 
  private:
+  bool MakeOneMesh(C3DEngine* engine) {
+    C3DObject* o = engine->CreateObject(kScreenMesh, kSpriteFlags);
+    if (!o) return false;
+    oneMesh_.push_back(o);
+    const DWORD n = (DWORD)sprites_.size();
+    if (o->Create(1, 4 * n, 6 * n) < 0 || o->Lock() < 0) return false;
+    for (DWORD q = 0; q < n; ++q) {
+      const float x0 = (float)sprites_[q].x, y0 = (float)sprites_[q].y, x1 = x0 + kSide, y1 = y0 + kSide;
+      const DWORD v = 4 * q;
+      o->SetVertex(v + 0, x0, y0, 0, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0);
+      o->SetVertex(v + 1, x1, y0, 0, 0xFFFFFFFF, 1, 0, 0, 0, 0, 0);
+      o->SetVertex(v + 2, x0, y1, 0, 0xFFFFFFFF, 0, 1, 0, 0, 0, 0);
+      o->SetVertex(v + 3, x1, y1, 0, 0xFFFFFFFF, 1, 1, 0, 0, 0, 0);
+      const DWORD corners[6] = {v, v + 1, v + 2, v + 2, v + 1, v + 3};
+      for (int k = 0; k < 6; ++k) o->SetIndex((int)(6 * q) + k, corners[k]);
+    }
+    o->SetGroup(0, 0, (int)(4 * n), 0, (int)(6 * n), (int)(2 * n), ePrimitiveTriangleList, eCullNone, -1);
+    o->Unlock(true);
+    return o->SetGroupTexture(texture_, 0, 0) >= 0;
+  }
+
   std::string OpenSdlRenderer(const std::vector<BYTE>& pixels) {
     sdlWindow_ = SDL_CreateWindow("SDL_Renderer", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
     if (!sdlWindow_) return std::string("no window for SDL_Renderer: ") + SDL_GetError();
@@ -213,9 +240,11 @@ class SpriteFrames {
     plain_.Close();
     if (rw_.engine) {
       for (C3DObject* o : meshes_) rw_.engine->ReleaseObject(o);
+      for (C3DObject* o : oneMesh_) rw_.engine->ReleaseObject(o);
       if (texture_) rw_.engine->ReleaseTexture(texture_);
     }
     meshes_.clear();
+    oneMesh_.clear();
     texture_ = nullptr;
     CloseRenderer(rw_);
   }
@@ -224,6 +253,7 @@ class SpriteFrames {
   RendererWindow rw_;
   C3DTexture* texture_ = nullptr;
   std::vector<C3DObject*> meshes_;
+  std::vector<C3DObject*> oneMesh_;
   PlainGlContext plain_;
   GLuint glTexture_ = 0;
   SDL_Window* sdlWindow_ = nullptr;
@@ -239,13 +269,14 @@ void BM_SpriteFrame(benchmark::State& state) {
     state.SkipWithError(failed.c_str());
     return;
   }
-  FrameTimes d3d, gl, sdl;
+  FrameTimes d3d, gl, sdl, oneMesh;
   for (auto _ : state) {
     gl.Time([&] { frames.PlainFrame(); });
     d3d.Time([&] { frames.Direct3DFrame(); });
     sdl.Time([&] { frames.SdlFrame(); });
+    oneMesh.Time([&] { frames.OneMeshFrame(); });
   }
-  const double d3dUs = d3d.MedianUs(), glUs = gl.MedianUs(), sdlUs = sdl.MedianUs();
+  const double d3dUs = d3d.MedianUs(), glUs = gl.MedianUs(), sdlUs = sdl.MedianUs(), oneUs = oneMesh.MedianUs();
   state.counters["d3d_us"] = d3dUs;
   state.counters["plain_gl_us"] = glUs;
   state.counters["sdl_us"] = sdlUs;
@@ -254,6 +285,11 @@ void BM_SpriteFrame(benchmark::State& state) {
   state.counters["d3d_thread_us"] = d3d.MedianThreadUs();
   state.counters["plain_gl_thread_us"] = gl.MedianThreadUs();
   state.counters["sdl_thread_us"] = sdl.MedianThreadUs();
+  // How close to the plain loop the pixels alone let a frame come: one draw of everything,
+  // through SDL_Renderer and through the Direct3D renderer.
+  state.counters["one_mesh_us"] = oneUs;
+  state.counters["one_mesh_vs_gl"] = FrameRatio(oneUs, glUs);
+  state.counters["sdl_vs_gl"] = FrameRatio(sdlUs, glUs);
 }
 
 }  // namespace
