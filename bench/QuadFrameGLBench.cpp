@@ -1,8 +1,8 @@
 // The 1,000-quad frame of QuadFrameBench (textured screen quads, each its own mesh with the
 // game's render flags, one shared texture) drawn through the Direct3D 8.1 renderer and through
 // the OpenGL renderer, alternately in the same iterations. Each frame is cleared, drawn,
-// presented and finished (glFinish), so the rasteriser's work is inside the time. The ratio
-// (Direct3D / OpenGL) should stay at or under 1.3.
+// presented and finished (glFinish), so the rasteriser's work is inside the time. The goal:
+// the OpenGL frame at most 1.1 times the Direct3D one (gl_vs_dx81; ratio is its inverse).
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
@@ -92,6 +92,7 @@ void BM_QuadFrameDX81AgainstGL(benchmark::State& state) {
   state.counters["dx81_us"] = d3dUs;
   state.counters["gl_us"] = glUs;
   state.counters["ratio"] = FrameRatio(d3dUs, glUs);
+  state.counters["gl_vs_dx81"] = FrameRatio(glUs, d3dUs);
   state.counters["dx81_thread_us"] = d3d81.MedianThreadUs();
   state.counters["gl_thread_us"] = gl11.MedianThreadUs();
   d3d.Close();
