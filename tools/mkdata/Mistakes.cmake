@@ -30,12 +30,16 @@ expect_refused(HiddenObjects.External.Desktop.ini "[BROKEN" "expected")
 file(STRINGS ${DATA}/levels.txt listed REGEX "^[0-9]+ *=")
 list(LENGTH listed next_level)
 expect_refused(levels.txt "${next_level} = puzzle hall.txt" "\"puzzle\" is no kind of level")
-expect_refused(levels.txt "7 = scene hall.txt" "expected level [0-9]+ next")
+expect_refused(levels.txt "99 = scene hall.txt" "expected level [0-9]+ next")
 expect_refused(levels/hall.txt "no equals sign" "expected")
 expect_refused(levels/hall.txt "[object ghost]\nkind = phantom" "\"phantom\" is no kind of object")
 expect_refused(levels/study.txt "[zone spare]\nobject = nothing" "no object \"nothing\"")
 expect_refused(levels/garden.txt "[answer]\nnext = hidden" "an answer goes to a level or a param")
 expect_refused(tutorial.txt "60 = 480" "\"60\" is not a whole number")
+expect_refused(levels/gems.match3.txt "kind = hexagon 123456" "expected \"kind = <shape> <RRGGBB>\"")
+expect_refused(levels/crates.sliding.txt "start = T T T T" "expected 4 \"start\" rows")
+expect_refused(levels/gallery.shoot.txt "target = 100 100 duck" "\"duck\" is not a kind of this level")
+expect_refused(levels/mosaic.jigsaw.txt "columns = 3" "\"columns\" is given twice")
 
 # A whole build over the same sources replaces what was there, and the line number is the one
 # of the broken line.

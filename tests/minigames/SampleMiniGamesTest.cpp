@@ -1,0 +1,328 @@
+// The sample game's mini-game levels, built from data/ by the data tool's own code and played
+// in the whole program: a new game goes from its first level to the first mini-game through the
+// world's GoToLevel, and each mini-game is won by the moves a player makes on its board (an
+// exchange that lines up three, the blocks slid to the goal, the gold targets shot, the pieces
+// exchanged home); each win hands the game on to the next level, and the last ends the game.
+#include <gtest/gtest.h>
+
+#include <host_test.h>
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BuildModules.h"
+#include "GameData.h"
+#include "LevelJigsaw.h"
+#include "LevelMatch3.h"
+#include "LevelShoot.h"
+#include "LevelSliding.h"
+#include "MiniGames.h"
+#include "SampleGame.h"
+#include "SaveSlotRecord.h"
+#include "SharedInfos.h"
+#include "game/ProgramRun.h"
+#include "math/3DMath.h"
+
+namespace {
+
+// What the run saw of each mini-game, kept past the world's deletion.
+struct GameRecord {
+  int frames = 0;   // frames in play
+  int moves = 0;    // moves the player made
+  bool won = false;
+};
+struct RunRecord {
+  std::vector<DWORD> levelTypes;
+  int firstMiniGame = -1;
+  std::map<int, GameRecord> games;
+  // The levels entered, in order.
+  std::vector<int> entered;
+  bool finished = false;
+  int frames = 0;
+};
+RunRecord g_run;
+
+bool IsMiniGame(DWORD type) {
+  return type == eTypeLevelMatch3 || type == eTypeLevelSliding || type == eTypeLevelShoot || type == eTypeLevelJigsaw;
+}
+
+// The player: through the menus into a new game, over to the first mini-game, then each game's
+// board played until the game is over.
+class MiniGamePlayer : public PlayedWorld {
+ public:
+  HRESULT Frame() override {
+    const HRESULT hr = PlayedWorld::Frame();
+    Act();
+    return hr;
+  }
+
+ protected:
+  // The sample's own scenes and games.
+  CLevel* NewLevel(DWORD nType, WORD wIndex) override { return CHiddenObjectsWorld::NewLevel(nType, wIndex); }
+
+ private:
+  void Act() {
+    if (++g_run.frames > 30000 || m_bDone) {
+      PostQuitMessage(0);
+      return;
+    }
+    NoteWin();
+    if (m_nNextState != eStateNone) return;
+    if (m_nState >= eStateLogo1 && m_nState <= eStateLogo4) {
+      OnPointerDown(10, 10, 0);  // a press skips the logo
+    } else if (m_nState == eStateMainMenu && !m_bStarted) {
+      m_bStarted = true;
+      for (DWORD i = 0; i < m_nLevelCount; ++i) g_run.levelTypes.push_back(m_ppLevels[i]->m_nType);
+      for (DWORD i = 0; i < m_nLevelCount && g_run.firstMiniGame < 0; ++i)
+        if (IsMiniGame(m_ppLevels[i]->m_nType)) g_run.firstMiniGame = (int)i;
+      OnNewGame(PLAY_MODE_STORY);
+    } else if (m_nState == eStateTutorial || m_nState == eStateLevelIntroText || m_nState == eStateIngameText ||
+               m_nState == eStateLevelText) {
+      OnSolve();  // the page or text is closed as read
+    } else if (m_nState == eStateObjective) {
+      SetState(eStatePlay, 1);  // the finished picture seen, the player goes on
+    } else if (m_nState == eStatePlay) {
+      Play();
+    } else if (m_bStarted && m_nState <= SCREEN_STATE_LAST_MENU && LastGameWon()) {
+      // Back in the menus after the last game: the save slot's game is finished.
+      const SaveSlotRecord* record = CurrentRecord();
+      g_run.finished = record && record->m_bFinished;
+      m_bDone = true;
+    }
+  }
+
+  // The current mini-game's win, whatever the screen shows.
+  void NoteWin() {
+    CLevel* level = CurrentLevel();
+    if (!level || !IsMiniGame(level->m_nType)) return;
+    bool won = false;
+    switch (level->m_nType) {
+      case eTypeLevelMatch3:
+        won = static_cast<CLevelMatch3*>(level)->IsWon();
+        break;
+      case eTypeLevelSliding:
+        won = static_cast<CLevelSliding*>(level)->m_bWon != 0;
+        break;
+      case eTypeLevelShoot:
+        won = static_cast<CLevelShoot*>(level)->m_gallery.m_bWon;
+        break;
+      case eTypeLevelJigsaw:
+        won = static_cast<CLevelJigsaw*>(level)->m_board.m_bSolved != 0;
+        break;
+    }
+    if (won) g_run.games[m_nCurrentLevel].won = true;
+  }
+
+  bool LastGameWon() const {
+    return !g_run.games.empty() && g_run.games.rbegin()->second.won &&
+           g_run.games.rbegin()->first == (int)g_run.levelTypes.size() - 1;
+  }
+
+  void Play() {
+    CLevel* level = CurrentLevel();
+    if (!level) return;
+    if (g_run.entered.empty() || g_run.entered.back() != m_nCurrentLevel) g_run.entered.push_back(m_nCurrentLevel);
+    if (!IsMiniGame(level->m_nType)) {
+      if (g_run.firstMiniGame >= 0 && !m_bWentOver) {
+        m_bWentOver = true;
+        GoToLevel(g_run.firstMiniGame);
+      }
+      return;
+    }
+    GameRecord& game = g_run.games[m_nCurrentLevel];
+    ++game.frames;
+    bool moved = false;
+    switch (level->m_nType) {
+      case eTypeLevelMatch3:
+        moved = PlayMatch3(static_cast<CLevelMatch3*>(level));
+        break;
+      case eTypeLevelSliding:
+        moved = PlaySliding(static_cast<CLevelSliding*>(level));
+        break;
+      case eTypeLevelShoot:
+        moved = PlayShoot(static_cast<CLevelShoot*>(level));
+        break;
+      case eTypeLevelJigsaw:
+        moved = PlayJigsaw(static_cast<CLevelJigsaw*>(level));
+        break;
+    }
+    game.moves += moved;
+  }
+
+  Vec3 Camera() const {
+    Vec3 t = {0, 0, 0};
+    m_pSharedInfos->m_p3DMath->MatrixGetTranslation(&t, &Data()->m_matSceneCamera);
+    return t;
+  }
+
+  // An exchange of two neighbours that lines up three, once the board is still.
+  bool PlayMatch3(CLevelMatch3* game) {
+    const CMatch3Board& board = game->m_board;
+    if (game->IsWon() || board.IsAnimating()) return false;
+    const Vec3 camera = Camera();
+    auto centre = [&](int cell, float* x, float* y) {
+      *x = (cell % board.Columns() + 0.5f) * board.CellWidth() + board.OriginX() + camera.x;
+      *y = (cell / board.Columns() + 0.5f) * board.CellHeight() + board.OriginY() + camera.y;
+    };
+    for (int s = 0; s < board.CellCount(); ++s)
+      for (int f : {s + 1, s + board.Columns()}) {
+        if (f >= board.CellCount() || (f == s + 1 && f % board.Columns() == 0) || !board.ExchangeMakesRun(s, f))
+          continue;
+        float x, y;
+        centre(s, &x, &y);
+        game->OnClick(x, y);
+        centre(f, &x, &y);
+        game->OnClick(x, y);
+        return true;
+      }
+    return false;
+  }
+
+  // The first move of a shortest way to the goal, found over the board's own moves, made as a
+  // drag of the block from the centre of one of its cells.
+  bool PlaySliding(CLevelSliding* game) {
+    if (game->m_bWon || game->m_board.m_bSolved) return false;
+    int cell = -1, dc = 0, dr = 0;
+    if (!FirstSlidingMove(game->m_board, &cell, &dc, &dr)) return false;
+    const Vec3 camera = Camera();
+    const int columns = game->m_board.Columns();
+    const float x = (cell % columns + 0.5f) * game->m_fCellWidth + game->m_fBoardX + camera.x;
+    const float y = (cell / columns + 0.5f) * game->m_fCellHeight + game->m_fBoardY + camera.y;
+    const float tx = x + dc * game->m_fCellWidth, ty = y + dr * game->m_fCellHeight;
+    game->OnPointerDown(x, y);
+    const Vec3 delta = {tx - x, ty - y, 0.0f};
+    game->OnPointerMove(tx, ty, &delta);
+    game->OnPointerUp(tx, ty);
+    return true;
+  }
+
+  static std::string Key(const CSlidingBoard& board) {
+    std::string key;
+    for (const SlidingCell& c : board.Cells()) key += (char)c.m_wBlock;
+    return key;
+  }
+
+  static bool FirstSlidingMove(const CSlidingBoard& start, int* pCell, int* pDc, int* pDr) {
+    struct Step {
+      CSlidingBoard board;
+      int cell, dc, dr;  // the first move of the way here
+    };
+    std::deque<Step> open = {{start, -1, 0, 0}};
+    std::set<std::string> seen = {Key(start)};
+    while (!open.empty()) {
+      const Step step = open.front();
+      open.pop_front();
+      std::set<int> blocks;
+      const int columns = step.board.Columns();
+      for (int i = 0; i < (int)step.board.Cells().size(); ++i) {
+        const SlidingCell& c = step.board.Cells()[i];
+        if (c.m_wTile == SLIDING_EMPTY || !blocks.insert(c.m_wBlock).second) continue;
+        int minC = 0, minR = 0, maxC = 0, maxR = 0;
+        step.board.SlideRange(i % columns, i / columns, &minC, &minR, &maxC, &maxR);
+        std::vector<std::pair<int, int>> moves;
+        for (int k = minC; k <= maxC; ++k)
+          if (k) moves.push_back({k, 0});
+        for (int k = minR; k <= maxR; ++k)
+          if (k) moves.push_back({0, k});
+        for (const auto& m : moves) {
+          Step next = step;
+          next.board.MoveBlock(i, m.first, m.second);
+          if (!seen.insert(Key(next.board)).second) continue;
+          if (step.cell < 0) {
+            next.cell = i;
+            next.dc = m.first;
+            next.dr = m.second;
+          }
+          if (next.board.IsSolved()) {
+            *pCell = next.cell;
+            *pDc = next.dc;
+            *pDr = next.dr;
+            return true;
+          }
+          open.push_back(next);
+        }
+      }
+    }
+    return false;
+  }
+
+  // Every target that scores and is up, shot at its centre.
+  bool PlayShoot(CLevelShoot* game) {
+    CShootGallery& gallery = game->m_gallery;
+    if (gallery.m_bWon) return false;
+    const Vec3 camera = Camera();
+    for (int slot = 0; slot < (int)gallery.m_slots.size(); ++slot) {
+      const ShootTarget& t = gallery.m_slots[slot];
+      const ShootKind* kind = gallery.KindOf(slot);
+      if (t.m_byPosition == SHOOT_EMPTY_SLOT || t.m_nState == eTargetHit || !kind || kind->m_nHitPoints <= 0) continue;
+      const Vec3 at = gallery.TargetPlace(slot, camera);
+      if (game->OnClick(at.x, at.y) == 0) return true;
+    }
+    return false;
+  }
+
+  // The piece that belongs at the first place not yet right exchanged with what lies there.
+  bool PlayJigsaw(CLevelJigsaw* game) {
+    CJigsawBoard& board = game->m_board;
+    if (board.m_bSolved || board.IsAnimating()) return false;
+    const Vec3 camera = Camera();
+    auto click = [&](int place) {
+      game->OnClick((place % board.m_nColumns + 0.5f) * board.m_fCellWidth + game->m_fBoardX + camera.x,
+                    (place / board.m_nColumns + 0.5f) * board.m_fCellHeight + game->m_fBoardY + camera.y);
+    };
+    for (int k = 0; k < board.PlaceCount(); ++k) {
+      if (board.m_aPieces[k].m_wPiece == k) continue;
+      for (int j = 0; j < board.PlaceCount(); ++j)
+        if (board.m_aPieces[j].m_wPiece == k) {
+          click(j);
+          click(k);
+          return true;
+        }
+    }
+    return false;
+  }
+
+  bool m_bStarted = false, m_bWentOver = false, m_bDone = false;
+};
+
+CManagedWorld* CreatePlayer() { return new MiniGamePlayer(); }
+
+class SampleMiniGamesTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    g_run = RunRecord();
+    RegisterMiniGames();
+  }
+  int Run() {
+    std::string error;
+    EXPECT_TRUE(BuildSampleGame(SAMPLE_GAME_SOURCES, m_folder.Dir().Path() + "/Data_full_Win32", &error)) << error;
+    return RunProgram(m_engineText, m_gameText, CreatePlayer, RegisterBuildModules);
+  }
+};
+
+TEST_F(SampleMiniGamesTest, EachMiniGameIsWonByItsMovesAndTheLastEndsTheGame) {
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(host::test::RecordedMessageBoxes().empty()) << Log();
+  // The four games follow the hidden-object levels, in the order of the level list.
+  ASSERT_GE(g_run.firstMiniGame, 1);
+  const std::vector<DWORD> games(g_run.levelTypes.begin() + g_run.firstMiniGame, g_run.levelTypes.end());
+  EXPECT_EQ(games, (std::vector<DWORD>{eTypeLevelMatch3, eTypeLevelSliding, eTypeLevelShoot, eTypeLevelJigsaw}));
+  for (int i = g_run.firstMiniGame; i < (int)g_run.levelTypes.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(g_run.games.count(i), 1u);
+    EXPECT_TRUE(g_run.games[i].won);
+    EXPECT_GE(g_run.games[i].moves, 1);
+  }
+  // Each win handed the game to the next level; the last one's ended it.
+  std::vector<int> wanted = {0};
+  for (int i = g_run.firstMiniGame; i < (int)g_run.levelTypes.size(); ++i) wanted.push_back(i);
+  EXPECT_EQ(g_run.entered, wanted);
+  EXPECT_TRUE(g_run.finished);
+  EXPECT_FALSE(Logged(u"failed")) << Log();
+}
+
+}  // namespace
