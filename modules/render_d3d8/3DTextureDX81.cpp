@@ -2,6 +2,8 @@
 
 #include <d3dx8.h>
 
+#include <cstring>
+
 #include "ResultCodes.h"
 #include "SharedInfos.h"
 #include "mesh/3DObject.h"
@@ -57,6 +59,42 @@ HRESULT C3DTextureDX81::Release() {
   return K_OK;
 }
 
+namespace {
+
+// One row of raw pixels (R, G, B[, A] or luminance[, alpha]) into the texture's layout (B, G,
+// R, A or luminance, alpha), one loop per format.
+void CopyRawRow(BYTE byBits, const BYTE* in, BYTE* out, UINT nWidth) {
+  switch (byBits) {
+    case 8:
+      for (UINT x = 0; x < nWidth; ++x, ++in, out += 2) {
+        out[0] = in[0];
+        out[1] = 255;
+      }
+      break;
+    case 16:
+      std::memcpy(out, in, size_t(nWidth) * 2);
+      break;
+    case 24:
+      for (UINT x = 0; x < nWidth; ++x, in += 3, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = 255;
+      }
+      break;
+    default:
+      for (UINT x = 0; x < nWidth; ++x, in += 4, out += 4) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+        out[3] = in[3];
+      }
+      break;
+  }
+}
+
+}  // namespace
+
 HRESULT C3DTextureDX81::MakeTextureFromRaw(WORD wWidth, WORD wHeight, BYTE byBits,
                                            const BYTE* pPixels, const WCHAR* szName) {
   m_wBits = byBits;
@@ -90,30 +128,7 @@ HRESULT C3DTextureDX81::MakeTextureFromRaw(WORD wWidth, WORD wHeight, BYTE byBit
     // Raw images keep their rows bottom-up; texture memory is top row first.
     const BYTE* in = pPixels + size_t(wHeight - 1 - y) * wWidth * bytes;
     BYTE* out = static_cast<BYTE*>(locked.pBits) + size_t(y) * size_t(locked.Pitch);
-    for (UINT x = 0; x < wWidth; ++x, in += bytes) {
-      switch (byBits) {
-        case 8:
-          *out++ = in[0];
-          *out++ = 255;
-          break;
-        case 16:
-          *out++ = in[0];
-          *out++ = in[1];
-          break;
-        case 24:
-          *out++ = in[2];
-          *out++ = in[1];
-          *out++ = in[0];
-          *out++ = 255;
-          break;
-        default:
-          *out++ = in[2];
-          *out++ = in[1];
-          *out++ = in[0];
-          *out++ = in[3];
-          break;
-      }
-    }
+    CopyRawRow(byBits, in, out, wWidth);
   }
   if (FAILED(m_pTexture->UnlockRect(0))) return DropTexture();
   return C3DTexture::MakeTextureFromRaw(wWidth, wHeight, byBits, pPixels, szName);
