@@ -8,6 +8,7 @@
 #include "HiddenObjectsWorld.h"
 #include "Hint.h"
 #include "LevelMatch3.h"
+#include "MiniGameTutorial.h"
 #include "PopupText.h"
 #include "ScreenElement.h"
 #include "SharedInfos.h"
@@ -392,29 +393,28 @@ void CLevelMatch3::ShowTutorialPage() {
   CHiddenObjectsWorld* world = World();
   const GameData* data = m_pSharedInfos->m_pGameData;
   const Match3Tail* t = Tail();
-  CPopupText* popup = world ? world->m_pPopupTextTuto : nullptr;
-  if (!popup || !data || !t) return;
-  const auto entry = [&](int k) { return (int)data->m_anTutoTable[k]; };
+  if (!world || !data || !t) return;
   const int maxHints = world->m_pHint ? world->m_pHint->m_wMaxCount : 0;
-  switch (data->m_nTutoStep) {
+  const int page = (int)data->m_nTutoStep;
+  switch (page) {
     case 38:
-      popup->SetTextFormat(entry(40), nullptr, {t->m_wHintsGiven, maxHints});
+      ShowTutorialEntry(m_pSharedInfos, world, 40, {t->m_wHintsGiven, maxHints});
       break;
     case 39:
-      popup->SetTextFormat(entry(41), nullptr, {t->m_nTutorialValue});
+      ShowTutorialEntry(m_pSharedInfos, world, 41, {t->m_nTutorialValue});
       break;
     case 40:
     case 41:
     case 42:
     case 43:
     case 44:
-      popup->SetTextFormat(entry((int)data->m_nTutoStep + 2), nullptr, {});
+      ShowTutorialEntry(m_pSharedInfos, world, page + 2, {});
       break;
     case 45:
-      popup->SetTextFormat(entry(47), nullptr, {(int)(data->m_fSolveChargeTicks / 1800.0f)});
+      ShowTutorialEntry(m_pSharedInfos, world, 47, {(int)(data->m_fSolveChargeTicks / 1800.0f)});
       break;
     case 46:
-      popup->SetTextFormat(entry(48), nullptr, {(int)(data->m_fSkipChargeTicks / 1800.0f)});
+      ShowTutorialEntry(m_pSharedInfos, world, 48, {(int)(data->m_fSkipChargeTicks / 1800.0f)});
       break;
     default:
       break;

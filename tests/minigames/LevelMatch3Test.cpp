@@ -14,6 +14,7 @@
 #include "LevelMatch3.h"
 #include "Match3FileWriter.h"
 #include "MiniGameFixture.h"
+#include "PopupText.h"
 #include "RecordingObjects.h"
 #include "mesh/3DObject.h"
 
@@ -264,6 +265,29 @@ TEST_F(LevelMatch3Test, TutorialPagesAndTheViewFollowTheMoves) {
   EXPECT_EQ(level->GetTutorialIndex(), 7);
   EXPECT_EQ(level->GetFirstTutorialPage(), 38);
   EXPECT_EQ(level->GetLastTutorialPage(), 46);
+}
+
+TEST_F(LevelMatch3Test, TutorialPagesTakeTheirTableEntryAndArguments) {
+  // Entries 40 to 48 name strings 0 to 8.
+  SetStrings(strings, {u"Win %d of %d", u"Score %d", u"Entry 42", u"Entry 43", u"Entry 44", u"Entry 45", u"Entry 46",
+                       u"Solve in %d", u"Skip in %d"});
+  for (int entry = 40; entry < 49; ++entry) data->m_anTutoTable[entry] = entry - 40;
+  CPopupText popup(si);
+  ASSERT_EQ(popup.Load(1.0f, 1.0f), 0);
+  world.m_pPopupTextTuto = &popup;
+  const struct {
+    int page;
+    std::u16string text;
+  } pages[] = {{38, u"Win 2 of 10"}, {39, u"Score 100"},  {41, u"Entry 43"},
+               {44, u"Entry 46"},     {45, u"Solve in 1"}, {46, u"Skip in 3"}};
+  Tail().m_nTutorialValue = 100;
+  for (const auto& p : pages) {
+    data->m_nTutoStep = (DWORD)p.page;
+    level->ShowTutorialPage();
+    EXPECT_EQ(std::u16string(popup.m_szSource), p.text) << "page " << p.page;
+  }
+  world.m_pPopupTextTuto = nullptr;
+  popup.Unload();
 }
 
 TEST_F(LevelMatch3Test, BothMovesOfferDragModeAndStartInSwapMode) {

@@ -20,6 +20,7 @@
 #include "LevelShoot.h"
 #include "LevelSliding.h"
 #include "MiniGames.h"
+#include "PopupText.h"
 #include "SampleGame.h"
 #include "SaveSlotRecord.h"
 #include "SharedInfos.h"
@@ -33,6 +34,8 @@ struct GameRecord {
   int frames = 0;   // frames in play
   int moves = 0;    // moves the player made
   bool won = false;
+  // The text of the first tutorial page shown, as the string table holds it.
+  std::u16string tutorial;
 };
 struct RunRecord {
   std::vector<DWORD> levelTypes;
@@ -81,6 +84,7 @@ class MiniGamePlayer : public PlayedWorld {
       OnNewGame(PLAY_MODE_STORY);
     } else if (m_nState == eStateTutorial || m_nState == eStateLevelIntroText || m_nState == eStateIngameText ||
                m_nState == eStateLevelText) {
+      NoteTutorial();
       OnSolve();  // the page or text is closed as read
     } else if (m_nState == eStateObjective) {
       SetState(eStatePlay, 1);  // the finished picture seen, the player goes on
@@ -92,6 +96,15 @@ class MiniGamePlayer : public PlayedWorld {
       g_run.finished = record && record->m_bFinished;
       m_bDone = true;
     }
+  }
+
+  void NoteTutorial() {
+    CLevel* level = CurrentLevel();
+    if (m_nState != eStateTutorial || !level || !IsMiniGame(level->m_nType) || !m_pPopupTextTuto ||
+        !m_pPopupTextTuto->m_szSource)
+      return;
+    std::u16string& seen = g_run.games[m_nCurrentLevel].tutorial;
+    if (seen.empty()) seen = m_pPopupTextTuto->m_szSource;
   }
 
   // The current mini-game's win, whatever the screen shows.
@@ -316,6 +329,14 @@ TEST_F(SampleMiniGamesTest, EachMiniGameIsWonByItsMovesAndTheLastEndsTheGame) {
     ASSERT_EQ(g_run.games.count(i), 1u);
     EXPECT_TRUE(g_run.games[i].won);
     EXPECT_GE(g_run.games[i].moves, 1);
+  }
+  // Each game opened on its own first tutorial page, its numbers filled in.
+  const std::u16string firstPages[] = {u"Line up three or more equal gems", u"Slide the blocks until the red crate",
+                                       u"Shoot the gold discs", u"Put the picture together again"};
+  for (int i = 0; i < 4; ++i) {
+    const std::u16string& seen = g_run.games[g_run.firstMiniGame + i].tutorial;
+    EXPECT_EQ(seen.find(GameDataIndexed(firstPages[i])), 0u) << i;
+    EXPECT_EQ(seen.find(GameDataIndexed(u"$")), std::u16string::npos) << i;
   }
   // Each win handed the game to the next level; the last one's ended it.
   std::vector<int> wanted = {0};
