@@ -284,6 +284,10 @@ HRESULT CGlyphBaker::Bake(const DWORD* pCodes, DWORD nCodes, BYTE byCharSize, BY
   return K_OK;
 }
 
+bool CGlyphBaker::HasGlyph(DWORD dwCode) const {
+  return m_pFace && FT_Get_Char_Index(Face(m_pFace), dwCode) != 0;
+}
+
 bool ReadFontFile(const WCHAR* szPath, std::vector<BYTE>* pData) {
   FILE* file = szPath ? _wfopen(szPath, u"rb") : nullptr;
   if (!file) return false;

@@ -59,6 +59,8 @@ class CGlyphBaker {
   HRESULT FitPixelSize(BYTE byCharSize);
   // Fits the size, measures and draws the given codes. Nothing of pOut is kept on failure.
   HRESULT Bake(const DWORD* pCodes, DWORD nCodes, BYTE byCharSize, BYTE bySpaceSize, GlyphAtlas* pOut);
+  // Whether the open face draws the code with a glyph of its own (not its missing-glyph shape).
+  bool HasGlyph(DWORD dwCode) const;
 
  private:
   void LogFailure(const char* szWhat, const char* szWhy);

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <new>
 
+#include "BuildModules.h"
 #include "BuiltinParams.h"
 #include "Log.h"
 #include "PlainLevel.h"
+#include "SampleGame.h"
 #include "SharedInfos.h"
 
 int RunProgram(const std::string& engineText, const std::string& gameText, CManagedWorld* (*pfCreateWorld)(),
@@ -68,4 +70,17 @@ std::string ProgramTest::Log() {
   std::string log;
   for (const std::u16string& line : s_logLines) log += std::string(line.begin(), line.end());
   return log;
+}
+
+int SampleProgramTest::RunSample(CManagedWorld* (*pfCreateWorld)()) {
+  std::string error;
+  if (!BuildSampleGame(SAMPLE_GAME_SOURCES, m_folder.Dir().Path() + "/Data_full_Win32", &error)) {
+    ADD_FAILURE() << error;
+    return -1;
+  }
+  return RunProgram(m_engineText, m_gameText, pfCreateWorld, [](CWorld* pWorld) {
+    HRESULT hr = RegisterRendererDX81(pWorld);
+    if (hr >= 0) hr = RegisterAudioDX81(pWorld);
+    return hr < 0 ? hr : RegisterNetworkOS(pWorld);
+  });
 }

@@ -48,3 +48,17 @@ class ProgramTest : public ::testing::Test {
   std::string m_engineText, m_gameText;
   GameDataFolder m_data;
 };
+
+// A played world over the sample game, whose levels are the game's own kinds.
+class PlayedSampleWorld : public PlayedWorld {
+ protected:
+  CLevel* NewLevel(DWORD nType, WORD wIndex) override { return CHiddenObjectsWorld::NewLevel(nType, wIndex); }
+};
+
+// Whole runs over the sample game built from data/ into the working folder, with the Direct3D
+// renderer, the audio and the network modules.
+class SampleProgramTest : public ProgramTest {
+ protected:
+  // The program's exit code, or -1 (with a failure) when the sample does not build.
+  int RunSample(CManagedWorld* (*pfCreateWorld)());
+};

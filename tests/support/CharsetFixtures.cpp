@@ -1,5 +1,6 @@
 #include "CharsetFixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +120,26 @@ bool EncodeAtlasPng(const GlyphAtlas& atlas, std::string* png) {
   return ok;
 }
 
+// The page's record (the rectangles of its own characters, not of the codes baked only for
+// the metrics) and its picture.
+bool AddBakedPage(const CharsetBakePage& want, const GlyphAtlas& atlas, BYTE byCharSize, CharsetBakeResult* pResult) {
+  CharsetPageDesc page;
+  page.dwLanguageMask = want.dwLanguageMask;
+  page.characters = want.characters;
+  for (size_t s = 0; s < want.characters.size(); ++s) {
+    const FontCharRect& r = atlas.rects[s];
+    page.rects.push_back({r.fLeft, r.fTop, r.fRight, r.fBottom});
+  }
+  page.byCharSize = byCharSize;
+  page.fTextureWidth = (float)GLYPH_ATLAS_WIDTH;
+  page.fTextureHeight = (float)atlas.wHeight;
+  std::string png;
+  if (!EncodeAtlasPng(atlas, &png)) return false;
+  pResult->desc.pages.push_back(page);
+  pResult->pagePngs.push_back(std::move(png));
+  return true;
+}
+
 bool WriteBytes(const std::string& path, const std::string& bytes) {
   FILE* file = fopen(path.c_str(), "wb");
   if (!file) return false;
@@ -185,23 +206,104 @@ std::string BakeCharsetPages(const std::string& face, BYTE byCharSize, BYTE bySp
     if (atlas.iAscent != ascent || atlas.iDescent != descent)
       return "page " + std::to_string(p) + " does not reach the common ascent and descent";
 
-    CharsetPageDesc page;
-    page.dwLanguageMask = pages[p].dwLanguageMask;
-    page.characters = pages[p].characters;
-    for (size_t s = 0; s < pages[p].characters.size(); ++s) {
-      const FontCharRect& r = atlas.rects[s];
-      page.rects.push_back({r.fLeft, r.fTop, r.fRight, r.fBottom});
-    }
-    page.byCharSize = byCharSize;
-    page.fTextureWidth = (float)GLYPH_ATLAS_WIDTH;
-    page.fTextureHeight = (float)atlas.wHeight;
-    result.desc.pages.push_back(page);
-
-    std::string png;
-    if (!EncodeAtlasPng(atlas, &png)) return "cannot encode page " + std::to_string(p);
-    result.pagePngs.push_back(std::move(png));
+    if (!AddBakedPage(pages[p], atlas, byCharSize, &result)) return "cannot encode page " + std::to_string(p);
   }
   if (pResult) *pResult = std::move(result);
+  return std::string();
+}
+
+namespace {
+
+std::string OpenFace(CGlyphBaker& baker, const std::string& face, size_t index) {
+  if (face.empty() || face.size() > 0xFFFFFFFFu) return "face " + std::to_string(index) + " is empty or too large";
+  if (FAILED(baker.OpenMemory(u"face", reinterpret_cast<const BYTE*>(face.data()), (DWORD)face.size())))
+    return "face " + std::to_string(index) + " is not a TrueType face FreeType can use";
+  return std::string();
+}
+
+// Moves the rows of an atlas baked with its own ascent and descent onto taller cells of the
+// given ones, each glyph keeping its baseline: the padding between the rows stays as it was.
+bool RebaseAtlas(GlyphAtlas* atlas, int ascent, int descent) {
+  const int a = atlas->iAscent, d = atlas->iDescent;
+  if (a > ascent || d > descent) return false;
+  const int oldLine = a + d + GLYPH_ATLAS_PADDING, newLine = ascent + descent + GLYPH_ATLAS_PADDING;
+  const int64_t needed = (int64_t)newLine * atlas->nRows + GLYPH_ATLAS_PADDING;
+  if (needed > GLYPH_ATLAS_MAX_HEIGHT) return false;
+  int height = 16;
+  while (height < needed) height *= 2;
+  const int oldHeight = atlas->wHeight;
+  std::vector<BYTE> coverage((size_t)GLYPH_ATLAS_WIDTH * (size_t)height, 0);
+  for (int r = 0; r < atlas->nRows; ++r) {
+    const int from = GLYPH_ATLAS_PADDING + r * oldLine;
+    const int to = GLYPH_ATLAS_PADDING + r * newLine + (ascent - a);
+    for (int y = 0; y < a + d && from + y < oldHeight; ++y)
+      memcpy(&coverage[(size_t)(to + y) * GLYPH_ATLAS_WIDTH],
+             &atlas->coverage[(size_t)(from + y) * GLYPH_ATLAS_WIDTH], GLYPH_ATLAS_WIDTH);
+  }
+  for (FontCharRect& rect : atlas->rects) {
+    const int top = (int)(rect.fTop * (float)oldHeight + 0.5f);
+    const int row = (top - GLYPH_ATLAS_PADDING) / oldLine;
+    rect.fTop = (float)(GLYPH_ATLAS_PADDING + row * newLine) / (float)height;
+    rect.fBottom = rect.fTop + (float)(ascent + descent) / (float)height;
+  }
+  atlas->coverage.swap(coverage);
+  atlas->wHeight = (WORD)height;
+  atlas->iAscent = ascent;
+  atlas->iDescent = descent;
+  atlas->iLineHeight = newLine;
+  return true;
+}
+
+}  // namespace
+
+std::string BakeCharsetFaces(const std::vector<std::string>& faces, BYTE byCharSize, BYTE bySpaceSize,
+                             const std::vector<CharsetBakePage>& pages, CharsetBakeResult* pResult) {
+  if (faces.empty()) return "no faces";
+  for (size_t p = 0; p < pages.size(); ++p)
+    if (pages[p].face >= faces.size()) return "page " + std::to_string(p) + " names no face given";
+  if (faces.size() == 1) return BakeCharsetPages(faces[0], byCharSize, bySpaceSize, pages, pResult);
+  if (pages.empty()) return "no pages";
+  if (pages.size() > 256) return "more than 256 pages";
+
+  std::vector<GlyphAtlas> atlases(pages.size());
+  int ascent = 0, descent = 0;
+  for (size_t f = 0; f < faces.size(); ++f) {
+    CGlyphBaker baker(nullptr);
+    const std::string error = OpenFace(baker, faces[f], f);
+    if (!error.empty()) return error;
+    for (size_t p = 0; p < pages.size(); ++p) {
+      if (pages[p].face != f) continue;
+      if (pages[p].characters.size() > 256) return "page " + std::to_string(p) + " holds more than 256 characters";
+      const std::vector<DWORD> codes(pages[p].characters.begin(), pages[p].characters.end());
+      if (FAILED(baker.Bake(codes.data(), (DWORD)codes.size(), byCharSize, bySpaceSize, &atlases[p])))
+        return "cannot bake page " + std::to_string(p);
+      ascent = std::max(ascent, atlases[p].iAscent);
+      descent = std::max(descent, atlases[p].iDescent);
+    }
+  }
+
+  CharsetBakeResult result;
+  result.desc.dwTextureCount = (DWORD)pages.size();
+  for (size_t p = 0; p < pages.size(); ++p) {
+    GlyphAtlas& atlas = atlases[p];
+    if (!RebaseAtlas(&atlas, ascent, descent)) return "page " + std::to_string(p) + " does not fit the common cells";
+    if (!AddBakedPage(pages[p], atlas, byCharSize, &result)) return "cannot encode page " + std::to_string(p);
+  }
+  if (pResult) *pResult = std::move(result);
+  return std::string();
+}
+
+std::string CharsetFacesOfCodes(const std::vector<std::string>& faces, const std::vector<DWORD>& codes,
+                                std::vector<size_t>* pFaceOfCode) {
+  std::vector<size_t> found(codes.size(), faces.size());
+  for (size_t f = faces.size(); f-- > 0;) {
+    CGlyphBaker baker(nullptr);
+    const std::string error = OpenFace(baker, faces[f], f);
+    if (!error.empty()) return error;
+    for (size_t i = 0; i < codes.size(); ++i)
+      if (baker.HasGlyph(codes[i])) found[i] = f;
+  }
+  if (pFaceOfCode) pFaceOfCode->swap(found);
   return std::string();
 }
 

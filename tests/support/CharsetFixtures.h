@@ -35,6 +35,8 @@ bool WriteCharsetFile(const std::string& path, const CharsetDesc& desc);
 struct CharsetBakePage {
   DWORD dwLanguageMask = 0xFFFFFFFF;
   std::vector<WORD> characters;
+  // Which of the faces given to BakeCharsetFaces draws the page (0 the first).
+  size_t face = 0;
 };
 
 // What a bake made.
@@ -55,6 +57,17 @@ std::string CharsetPageFileName(const std::string& outPrefix, size_t page);
 // it failed.
 std::string BakeCharsetPages(const std::string& face, BYTE byCharSize, BYTE bySpaceSize,
                              const std::vector<CharsetBakePage>& pages, CharsetBakeResult* pResult);
+
+// As BakeCharsetPages, each page drawn by a face of its own (faces that cover different
+// scripts): every page is laid out on the highest ascent and the deepest descent of all the
+// pages, so that glyphs of different faces still share one baseline and cell height.
+std::string BakeCharsetFaces(const std::vector<std::string>& faces, BYTE byCharSize, BYTE bySpaceSize,
+                             const std::vector<CharsetBakePage>& pages, CharsetBakeResult* pResult);
+
+// For each code, the first of the faces that has a glyph of its own for it, or faces.size()
+// when none has. Empty on success, else why a face could not be read.
+std::string CharsetFacesOfCodes(const std::vector<std::string>& faces, const std::vector<DWORD>& codes,
+                                std::vector<size_t>* pFaceOfCode);
 
 // Reads the face, bakes it as BakeCharsetPages does and writes the page pictures, then the
 // ".charset" file, under outPrefix.

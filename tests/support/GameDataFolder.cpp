@@ -22,7 +22,6 @@
 
 namespace {
 
-const char kFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kFontCharset[] = "fonts/EFFLB.desktop.charset";
 const char kFontPages[] = "fonts/EFFLB.desktop.";
 const char kIndexed[] = ".utf8.indexed.ucs2.raw";
@@ -129,29 +128,35 @@ std::string VirginProfile(int levels, int params) {
   return w.Data();
 }
 
-// The characters of the baked font in their slots: slot 0 holds a character no text uses, as
-// its symbol 0 would end a text.
-std::u16string FontCharacters() {
-  std::u16string characters(1, (char16_t)0x7F);
-  for (WORD c = 32; c < 256; ++c)
-    if (c != 0x7F) characters.push_back((char16_t)c);
-  return characters;
+// The glyph code of each character of the first font page: its slot.
+GlyphCodes FirstPageGlyphs() {
+  const std::u16string characters = GameFontFirstPage();
+  GlyphCodes glyphs;
+  for (size_t i = 0; i < characters.size(); ++i) glyphs[characters[i]] = (uint16_t)i;
+  return glyphs;
 }
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-bool AddFont(GameDataFolder* f, SymbolTable* symbols) {
-  std::ifstream in(kFace, std::ios::binary);
+// The sources' font, or one page of the free face's Latin-1 characters baked here.
+bool AddFont(GameDataFolder* f, const GameDataFont& given, GlyphCodes* glyphs) {
+  if (!given.desc.pages.empty()) {
+    f->entries[kFontCharset] = CharsetBytes(given.desc);
+    for (size_t i = 0; i < given.pages.size(); ++i) f->entries[kFontPages + std::to_string(i) + ".png"] = given.pages[i];
+    *glyphs = given.glyphs;
+    return true;
+  }
+  std::ifstream in(GAME_FONT_FACE, std::ios::binary);
   if (!in) {
-    f->error = std::string("no free face at ") + kFace;
+    f->error = std::string("no free face at ") + GAME_FONT_FACE;
     return false;
   }
   const std::string face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   CharsetBakePage page;
-  const std::u16string characters = FontCharacters();
+  const std::u16string characters = GameFontFirstPage();
   page.characters.assign(characters.begin(), characters.end());
   CharsetBakeResult result;
-  const std::string error = BakeCharsetPages(face, 30, 10, {page}, &result);
+  const std::string error = BakeCharsetPages(face, GAME_FONT_CHAR_SIZE, GAME_FONT_SPACE_SIZE, {page}, &result);
   if (!error.empty()) {
     f->error = "the font did not bake: " + error;
     return false;
@@ -159,16 +164,16 @@ bool AddFont(GameDataFolder* f, SymbolTable* symbols) {
   f->entries[kFontCharset] = CharsetBytes(result.desc);
   for (size_t i = 0; i < result.pagePngs.size(); ++i)
     f->entries[kFontPages + std::to_string(i) + ".png"] = result.pagePngs[i];
-  *symbols = TextTableWriter::SymbolsFromCharset(characters);
+  *glyphs = FirstPageGlyphs();
   return true;
 }
 
 bool AddTable(GameDataFolder* f, const std::string& name, const std::vector<std::u16string>& entries,
-              const SymbolTable& symbols) {
+              const GlyphCodes& glyphs) {
   TextTableWriter writer;
   for (const std::u16string& e : entries) writer.Add(e);
   std::string bytes, error;
-  if (!writer.BuildIndexed(symbols, &bytes, &error)) {
+  if (!writer.BuildIndexed(glyphs, &bytes, &error)) {
     f->error = name + ": " + error;
     return false;
   }
@@ -177,15 +182,18 @@ bool AddTable(GameDataFolder* f, const std::string& name, const std::vector<std:
 }
 
 bool AddLanguageTables(GameDataFolder* f, const std::string& code, const GameDataTables& tables,
-                       const SymbolTable& symbols) {
+                       const GlyphCodes& glyphs) {
   for (const auto& table : tables)
-    if (!AddTable(f, "_strings." + code + table.first, table.second, symbols)) return false;
+    if (!AddTable(f, "_strings." + code + table.first, table.second, glyphs)) return false;
   return true;
 }
 
-bool AddStrings(GameDataFolder* f, const GameDataSources& sources, const SymbolTable& symbols) {
-  f->entries[std::string("strings/_symbols") + kIndexed] = TextTableWriter::SymbolTableFile(symbols);
-  return AddLanguageTables(f, GAME_DATA_LANGUAGE, sources.tables, symbols);
+bool AddStrings(GameDataFolder* f, const GameDataSources& sources, const GlyphCodes& glyphs) {
+  f->entries[std::string("strings/_symbols") + kIndexed] =
+      TextTableWriter::SymbolTableFile(TextTableWriter::SymbolsFromGlyphs(glyphs));
+  for (const auto& language : sources.languages)
+    if (!AddLanguageTables(f, language.first, language.second, glyphs)) return false;
+  return true;
 }
 
 std::vector<std::u16string> AsciiTable(const std::vector<std::string>& entries) {
@@ -256,12 +264,19 @@ void ShapeGameLevels(GameDataFolder* f, int levels, int params) {
   f->entries[raw + "_profile.full.raw"] = VirginProfile(levels, params);
 }
 
+std::u16string GameFontFirstPage() {
+  std::u16string characters(1, u'\x7F');
+  for (char16_t c = 32; c < 256; ++c)
+    if (c != 0x7F) characters.push_back(c);
+  return characters;
+}
+
 bool AddGameLanguage(GameDataFolder* f, const std::string& code, const GameDataTables& tables) {
-  return AddLanguageTables(f, code, tables, TextTableWriter::SymbolsFromCharset(FontCharacters()));
+  return AddLanguageTables(f, code, tables, FirstPageGlyphs());
 }
 
 std::u16string GameDataIndexed(const std::u16string& text) {
-  const SymbolTable symbols = TextTableWriter::SymbolsFromCharset(FontCharacters());
+  const SymbolTable symbols = TextTableWriter::SymbolsFromGlyphs(FirstPageGlyphs());
   std::u16string indexed;
   for (char16_t c : text) indexed += c < symbols.size() ? (char16_t)symbols[c] : c;
   return indexed;
@@ -273,10 +288,11 @@ GameDataSources MinimalGameSources() {
   std::vector<std::string> language, commons;
   for (int i = 0; i < GAME_DATA_STRING_COUNT; ++i) language.push_back("T" + std::to_string(i));
   for (int i = 0; i < 10; ++i) commons.push_back("C" + std::to_string(i));
-  s.tables[""] = AsciiTable(language);
-  s.tables[".commons"] = AsciiTable(commons);
-  s.tables[".credits_main"] = AsciiTable({"Credits", "A game"});
-  s.tables[".copyrights"] = AsciiTable({"@https://example.org/", "Legal line"});
+  GameDataTables& tables = s.languages[GAME_DATA_LANGUAGE];
+  tables[""] = AsciiTable(language);
+  tables[".commons"] = AsciiTable(commons);
+  tables[".credits_main"] = AsciiTable({"Credits", "A game"});
+  tables[".copyrights"] = AsciiTable({"@https://example.org/", "Legal line"});
   return s;
 }
 
@@ -300,8 +316,8 @@ GameDataFolder GameDataFrom(const GameDataSources& sources, const std::string& g
       f.entries[name] = EndsWith(name, ".jpg") ? Jpeg() : Png(colour);
     colour = colour * 2654435761u | 0xFFu;
   }
-  SymbolTable symbols;
-  if (!AddFont(&f, &symbols) || !AddStrings(&f, sources, symbols)) return f;
+  GlyphCodes glyphs;
+  if (!AddFont(&f, sources.font, &glyphs) || !AddStrings(&f, sources, glyphs)) return f;
   AddRawFiles(&f, sources.levels);
   return f;
 }

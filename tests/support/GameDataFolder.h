@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "CharsetFixtures.h"
+
 struct GameDataFolder {
   // Packer entries by their stored names.
   std::map<std::string, std::string> entries;
@@ -23,23 +25,41 @@ struct GameDataFolder {
 #define GAME_DATA_LANGUAGE "en"
 // Entries of the language table: "T0", "T1" ...
 #define GAME_DATA_STRING_COUNT 200
+// The free face the font is baked from, at this character and space size.
+#define GAME_FONT_FACE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#define GAME_FONT_CHAR_SIZE 30
+#define GAME_FONT_SPACE_SIZE 3
 
 // A language's tables by their suffix ("" for the language table, ".commons",
 // ".credits_main", ".copyrights").
 typedef std::map<std::string, std::vector<std::u16string>> GameDataTables;
 
-// What a data set is made of besides its fixed files: the external params, the language's
-// tables, and pictures by name in place of the flat ones.
+// A character-set font baked beforehand: its description, the pictures of its pages, and the
+// glyph code under which each character of the tables is stored.
+struct GameDataFont {
+  CharsetDesc desc;
+  std::vector<std::string> pages;
+  std::map<char16_t, uint16_t> glyphs;
+};
+
+// What a data set is made of besides its fixed files: the external params, each language's
+// tables by its code ("en", "fr" ...), pictures by name in place of the flat ones, and the font
+// (when it has no pages, one page of the free face's Latin-1 characters is baked).
 struct GameDataSources {
   std::string externalParams;
-  GameDataTables tables;
+  std::map<std::string, GameDataTables> languages;
   std::map<std::string, std::string> pictures;
   // The game's make-up in place of the one level: the construction, every level's and
   // tooltip's files with their models and pictures, the tutorial table and the virgin
   // profile that go with them (taking the place of the fixed ones). Empty keeps the one
   // level and its profile.
   std::map<std::string, std::string> levels;
+  GameDataFont font;
 };
+
+// The characters of the first font page in slot order: a character no text uses (its code 0
+// would end a text), then the Latin-1 ones from the space on.
+std::u16string GameFontFirstPage();
 
 // The sources of the smallest start: numbered placeholder strings, flat pictures.
 GameDataSources MinimalGameSources();
@@ -57,10 +77,11 @@ GameDataFolder MinimalGameData(const std::string& gameText, const std::string& e
 // levels (two sub-objects each) of that many params each, in place of the folder's own.
 void ShapeGameLevels(GameDataFolder* f, int levels, int params);
 
-// Another language's tables (by suffix, as in GameDataSources), in the folder's symbols.
+// Another language's tables (by suffix, as in GameDataSources), in the symbols of the font
+// baked from the first page alone.
 bool AddGameLanguage(GameDataFolder* f, const std::string& code, const GameDataTables& tables);
 
-// A text as the folder's tables store it: each character as the font's symbol for it.
+// A text as the tables over that font store it: each character as the font's symbol for it.
 std::u16string GameDataIndexed(const std::u16string& text);
 
 // Writes "<dataFolder>/Tarn_full_Win32.pak" with the entries; false with *error set otherwise.

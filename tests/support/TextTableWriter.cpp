@@ -118,6 +118,21 @@ bool TextTableWriter::BuildIndexed(const SymbolTable& symbols, std::string* out,
   return Assemble(mapped, out, error);
 }
 
+bool TextTableWriter::BuildIndexed(const GlyphCodes& glyphs, std::string* out, std::string* error) const {
+  std::vector<std::u16string> mapped(m_entries.size());
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    for (char16_t c : m_entries[i]) {
+      const auto glyph = glyphs.find(c);
+      if (glyph == glyphs.end() || glyph->second == 0) {
+        SetError(error, "entry " + std::to_string(i) + ": character " + std::to_string(c) + " has no glyph");
+        return false;
+      }
+      mapped[i] += (char16_t)glyph->second;
+    }
+  }
+  return Assemble(mapped, out, error);
+}
+
 std::string TextTableWriter::SymbolTableFile(const SymbolTable& symbols) {
   std::string out = Header(2, (uint32_t)symbols.size(), 2, 0);
   for (uint16_t unit : symbols) AppendU16(out, unit);
@@ -137,6 +152,15 @@ SymbolTable TextTableWriter::SymbolsFromCharset(const std::u16string& characters
   const uint16_t space = present[u' '] ? symbols[u' '] : 0;
   for (size_t c = 0; c < symbols.size(); ++c)
     if (!present[c]) symbols[c] = space;
+  return symbols;
+}
+
+SymbolTable TextTableWriter::SymbolsFromGlyphs(const GlyphCodes& glyphs) {
+  const auto space = glyphs.find(u' ');
+  SymbolTable symbols;
+  symbols.fill(space == glyphs.end() ? 0 : space->second);
+  for (const auto& glyph : glyphs)
+    if (glyph.first < symbols.size()) symbols[glyph.first] = glyph.second;
   return symbols;
 }
 

@@ -4,11 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 // The unit under which each character 0 to 256 is stored in an indexed table.
 typedef std::array<uint16_t, 257> SymbolTable;
+// The glyph code (page x 256 + slot) under which each character is stored in the tables of a
+// character-set font of several pages.
+typedef std::map<char16_t, uint16_t> GlyphCodes;
 
 class TextTableWriter {
  public:
@@ -24,6 +28,9 @@ class TextTableWriter {
   // The table for a character-set font: every character c is stored as symbols[c]. False
   // when a character is above 256, besides the cases of Build.
   bool BuildIndexed(const SymbolTable& symbols, std::string* out, std::string* error = nullptr) const;
+  // The same over a font of several pages: every character stored as its glyph code. False
+  // when a character has none.
+  bool BuildIndexed(const GlyphCodes& glyphs, std::string* out, std::string* error = nullptr) const;
 
   // The header alone, with whatever values the caller wants (for damaged tables).
   static std::string Header(uint8_t unitWidth, uint32_t textLength, uint8_t indexWidth, uint32_t count);
@@ -33,6 +40,9 @@ class TextTableWriter {
   // stored as its position in the list; a character the font lacks is stored as the space's
   // symbol (0 when there is no space). Characters above 256 do not enter the table.
   static SymbolTable SymbolsFromCharset(const std::u16string& characters);
+  // Symbols of a font of several pages: each character 0 to 256 as its glyph code, the ones
+  // the font lacks as the space's code (0 when there is no space).
+  static SymbolTable SymbolsFromGlyphs(const GlyphCodes& glyphs);
   // The table the program uses without a character-set font: c for the characters shown,
   // a space for the others, and 0 for entry 256.
   static SymbolTable BuiltinSymbols();

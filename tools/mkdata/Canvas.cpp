@@ -142,6 +142,23 @@ void Canvas::Paste(const Canvas& other, int x, int y) {
     }
 }
 
+void Canvas::Blend(int x, int y, uint32_t colour, int opacity) {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height || opacity <= 0) return;
+  uint8_t* p = &m_rgba[((size_t)y * m_width + x) * 4];
+  for (int k = 0; k < 3; ++k) {
+    const int value = (int)((colour >> (16 - 8 * k)) & 0xFF);
+    p[k] = (uint8_t)((p[k] * (255 - opacity) + value * opacity) / 255);
+  }
+}
+
+std::string Canvas::Jpeg() const {
+  JpegFixture f;
+  f.width = m_width;
+  f.height = m_height;
+  for (size_t i = 0; i < m_rgba.size(); i += 4) f.pixels.insert(f.pixels.end(), &m_rgba[i], &m_rgba[i] + 3);
+  return WriteJpegBytes(f);
+}
+
 std::string Canvas::Png() const {
   PngFixture f;
   f.width = (uint32_t)m_width;

@@ -27,12 +27,16 @@ class Canvas {
   void DrawShape(Shape shape, uint32_t colour, int outline);
   // A frame of the given width around the canvas.
   void Frame(uint32_t colour, int width);
+  // The colour laid over one pixel with the given opacity (0 to 255); outside does nothing.
+  void Blend(int x, int y, uint32_t colour, int opacity);
 
   // The other canvas drawn over this one with its top-left corner at (x, y), blended by its
   // alpha; what falls outside is cut.
   void Paste(const Canvas& other, int x, int y);
 
   std::string Png() const;
+  // Without the alpha channel.
+  std::string Jpeg() const;
 
  private:
   // Where (x, y) lies against the shape: below 0 inside, 0 on its edge, in pixels.

@@ -23,6 +23,11 @@ endfunction()
 
 expect_refused(strings/en.txt "no equals sign" "expected")
 expect_refused(strings/en.commons.txt "x1 = not an id" "\"x1\" is not a string id")
+expect_refused(strings/fr.txt "x = pas un id" "\"x\" is not a string id")
+expect_refused(strings/ru.commons.txt "40 = Лишний" "id 40 is not in en.commons.txt")
+# A character no free face draws (an unassigned code point), and one the tables cannot hold.
+expect_refused(strings/de.copyrights.txt "2 = Zeichen ͸" "U\\+0378 has no glyph in the free faces")
+expect_refused(strings/ko.credits_main.txt "2 = 😀" "holds a character beyond U\\+FFFF")
 expect_refused(pictures.txt "textures/x.png = 12345 000000" "\"12345\" is not a colour")
 expect_refused(sounds.txt "sounds/x.wav = tone -5 10" "expected a positive number")
 expect_refused(HiddenObjects.External.Desktop.ini "[BROKEN" "expected")

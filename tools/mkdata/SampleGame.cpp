@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +14,9 @@
 
 #include "BuiltinParams.h"
 #include "GameDataFolder.h"
-#include "ImageWriters.h"
+#include "Languages.h"
 #include "Levels.h"
+#include "Pictures.h"
 #include "Sources.h"
 #include "TextTableWriter.h"
 #include "VirginProfile.h"
@@ -24,27 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const int kPictureSize = 64;
 const uint32_t kRate = 22050;
-
-std::u16string FromUtf8(const std::string& path, int line, const std::string& text) {
-  TextTableWriter decoder;
-  if (!decoder.AddUtf8(text)) Fail(path, line, "not valid UTF-8");
-  return decoder.Entry(0);
-}
-
-// "<id> = <text>" lines: the table holds every id up to the highest, the ones not given empty.
-std::vector<std::u16string> ReadTable(const std::string& path, size_t least) {
-  std::vector<std::u16string> table(least);
-  for (const SourceLine& l : ReadKeyedLines(path)) {
-    char* end = nullptr;
-    const long id = strtol(l.key.c_str(), &end, 10);
-    if (*end || id < 0 || id > 0xFFFF) Fail(path, l.number, "\"" + l.key + "\" is not a string id");
-    if ((size_t)id >= table.size()) table.resize((size_t)id + 1);
-    table[(size_t)id] = FromUtf8(path, l.number, l.value);
-  }
-  return table;
-}
 
 // The external params go in as written, once each line is a section, a key or a comment.
 std::string ReadParams(const std::string& path) {
@@ -58,52 +40,6 @@ std::string ReadParams(const std::string& path) {
       Fail(path, number, "expected \"[SECTION]\" or \"KEY = value\"");
   }
   return text;
-}
-
-// A vertical gradient between two colours inside a darker outline.
-std::vector<uint8_t> Gradient(uint32_t top, uint32_t bottom, int components) {
-  std::vector<uint8_t> pixels;
-  for (int y = 0; y < kPictureSize; ++y)
-    for (int x = 0; x < kPictureSize; ++x) {
-      const bool edge = x < 2 || y < 2 || x >= kPictureSize - 2 || y >= kPictureSize - 2;
-      for (int k = 0; k < 3; ++k) {
-        const int shift = 16 - 8 * k;
-        const int a = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
-        const int v = a + (b - a) * y / (kPictureSize - 1);
-        pixels.push_back((uint8_t)(edge ? v / 3 : v));
-      }
-      if (components == 4) pixels.push_back(0xFF);
-    }
-  return pixels;
-}
-
-std::string Picture(const std::string& name, uint32_t top, uint32_t bottom) {
-  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0) {
-    JpegFixture f;
-    f.width = f.height = kPictureSize;
-    f.pixels = Gradient(top, bottom, 3);
-    return WriteJpegBytes(f);
-  }
-  PngFixture f;
-  f.width = f.height = kPictureSize;
-  f.colorType = 6;  // RGBA
-  f.rows = Gradient(top, bottom, 4);
-  return WritePngBytes(f);
-}
-
-// "<picture> = <top> <bottom>" lines, "*" for every picture not named.
-void DrawPictures(const std::string& path, const std::vector<std::string>& names, GameDataSources* sources) {
-  std::map<std::string, std::pair<uint32_t, uint32_t>> colours;
-  for (const SourceLine& l : ReadKeyedLines(path)) {
-    const std::vector<std::string> w = Words(l.value);
-    if (w.size() != 2) Fail(path, l.number, "expected \"<picture> = <top RRGGBB> <bottom RRGGBB>\"");
-    colours[l.key] = {ReadColour(path, l.number, w[0]), ReadColour(path, l.number, w[1])};
-  }
-  if (!colours.count("*")) throw SourceError(path + ": no \"*\" line for the pictures it does not name");
-  for (const std::string& name : names) {
-    const auto c = colours.count(name) ? colours[name] : colours["*"];
-    sources->pictures[name] = Picture(name, c.first, c.second);
-  }
 }
 
 int16_t Clip(double v) { return (int16_t)std::lround(std::max(-1.0, std::min(1.0, v)) * 32767.0); }
@@ -198,16 +134,15 @@ void Build(const std::string& sources, const fs::path& target) {
   const std::string engineText(reinterpret_cast<const char*>(g_abyEngineParams), g_abyEngineParamsSize);
   GameDataSources s;
   s.externalParams = ReadParams(sources + "/HiddenObjects.External.Desktop.ini");
-  const std::string strings = sources + "/strings/" + GAME_DATA_LANGUAGE;
-  s.tables[""] = ReadTable(strings + ".txt", GAME_DATA_STRING_COUNT);
-  for (const char* suffix : {".commons", ".credits_main", ".copyrights"})
-    s.tables[suffix] = ReadTable(strings + suffix + ".txt", 0);
+  std::vector<std::string> notes;
+  ReadLanguages(sources + "/strings", GAME_DATA_STRING_COUNT, &s, &notes);
+  for (const std::string& note : notes) fprintf(stderr, "mkdata: %s\n", note.c_str());
   DrawPictures(sources + "/pictures.txt", GamePictureNames(gameText, engineText), &s);
   std::vector<std::u16string> soundNames;
   const std::map<std::string, std::string> sounds = SynthesiseSounds(sources + "/sounds.txt", &soundNames);
 
   s.levels = BuildLevels(sources);
-  CheckTutorialTexts(sources, s.tables[""]);
+  CheckTutorialTexts(sources, s.languages[GAME_DATA_LANGUAGE][""]);
 
   GameDataFolder folder = GameDataFrom(s, gameText, engineText);
   if (!folder.error.empty()) throw std::runtime_error(folder.error);
