@@ -413,6 +413,8 @@ bool C3DObjectGL::GatherDraw(C3DDrawBatchGL* pBatch) {
       return false;
     }
   }
+  // A run must draw something, or the matrix its first draw pushed would never come off.
+  if (run.nVertices == 0) return false;
   for (int unit = 0; unit < 2; ++unit)
     if (C3DTexture* texture = state.pTextures[unit]) {
       // A projected texture follows the lens and the light: left to the draw of its own.

@@ -1,6 +1,7 @@
 // The OpenGL renderer's gathered draws: screen meshes drawn one after another with the same
 // state go to GL as one draw, in the order drawn, and the frame is byte for byte the frame of
 // the same meshes drawn one by one; a draw with any state of its own starts a draw of its own.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -93,9 +94,13 @@ class DrawBatchGLTest : public testing::Test {
     Frame f;
     const DWORD runs = engine->m_drawBatch.m_nRunsDrawn, gathered = engine->m_drawBatch.m_nDrawsGathered;
     if (engine->BeginFrame() < 0) return f;
+    GLint depthBefore = 0, depthAfter = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
     scene(draw);
     int w = 0, h = 0;
     f.rgba = ReadFrame(rw, &w, &h);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+    EXPECT_EQ(depthAfter, depthBefore) << "a matrix pushed for a draw stayed on the stack";
     engine->EndFrame();
     f.runs = engine->m_drawBatch.m_nRunsDrawn - runs;
     f.gathered = engine->m_drawBatch.m_nDrawsGathered - gathered;
@@ -175,6 +180,13 @@ TEST_F(DrawBatchGLTest, AMeshWithAnyStateOfItsOwnIsNotGathered) {
       {"texture", kQuad, [&](DWORD f) { return Quad(20, 12, 30, f, 0xFFFFFFFF, other); }, nullptr},
       {"cull mode", kQuad,
        [&](DWORD f) { return Quad(20, 12, 30, f, 0xFFFFFFFF, texture, ePrimitiveTriangleList, eCullCW); }, nullptr},
+      {"texture, and nothing to draw", kQuad,
+       [&](DWORD f) {
+         C3DObject* o = Quad(20, 12, 30, f, 0xFFFFFFFF, other);
+         if (o) o->SetGroup(0, 0, 4, 0, 6, 0, ePrimitiveTriangleList, eCullNone, -1);
+         return o;
+       },
+       nullptr},
       {"strip", kQuad, [&](DWORD f) { return Quad(20, 12, 30, f, 0xFFFFFFFF, texture, ePrimitiveTriangleStrip); }, nullptr},
       {"matrix", kQuad,
        [&](DWORD f) {
