@@ -7,6 +7,8 @@
 
 #include <host_test.h>
 
+#include <GL/gl.h>
+
 #include <deque>
 #include <map>
 #include <set>
@@ -36,6 +38,9 @@ struct GameRecord {
   bool won = false;
   // The text of the first tutorial page shown, as the string table holds it.
   std::u16string tutorial;
+  // A frame read back once the board has settled, before the first move: the colour at the
+  // centre of each cell (each target's place in the gallery), 0xRRGGBB.
+  std::vector<uint32_t> centres;
 };
 struct RunRecord {
   std::vector<DWORD> levelTypes;
@@ -56,6 +61,20 @@ bool IsMiniGame(DWORD type) {
 // board played until the game is over.
 class MiniGamePlayer : public PlayedWorld {
  public:
+  void Render() override {
+    PlayedWorld::Render();
+    CLevel* level = CurrentLevel();
+    if (m_nState != eStatePlay || m_nNextState != eStateNone || !level || !IsMiniGame(level->m_nType)) return;
+    GameRecord& game = g_run.games[m_nCurrentLevel];
+    if (game.frames < kSettleFrames || !game.centres.empty()) return;
+    std::vector<unsigned char> pixels(1024 * 768 * 4);
+    glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (const Vec3& at : BoardCentres(level)) {
+      // The window is the virtual screen's size; its rows are read bottom first.
+      const size_t i = ((size_t)(767 - (int)at.y) * 1024 + (size_t)at.x) * 4;
+      game.centres.push_back((uint32_t)pixels[i] << 16 | (uint32_t)pixels[i + 1] << 8 | pixels[i + 2]);
+    }
+  }
   HRESULT Frame() override {
     const HRESULT hr = PlayedWorld::Frame();
     Act();
@@ -146,7 +165,8 @@ class MiniGamePlayer : public PlayedWorld {
       return;
     }
     GameRecord& game = g_run.games[m_nCurrentLevel];
-    ++game.frames;
+    // The board falls in and is read back before the player touches it.
+    if (++game.frames <= kSettleFrames || game.centres.empty()) return;
     bool moved = false;
     switch (level->m_nType) {
       case eTypeLevelMatch3:
@@ -163,6 +183,47 @@ class MiniGamePlayer : public PlayedWorld {
         break;
     }
     game.moves += moved;
+  }
+
+  // Frames in play before a board is read back: the match-three items have fallen in.
+  static const int kSettleFrames = 40;
+
+  // The screen points at the centres of the board's cells (of the gallery's target places).
+  std::vector<Vec3> BoardCentres(CLevel* level) const {
+    const Vec3 camera = Camera();
+    int columns = 0, rows = 0;
+    float x0 = 0, y0 = 0, w = 0, h = 0;
+    switch (level->m_nType) {
+      case eTypeLevelMatch3: {
+        const CMatch3Board& board = static_cast<CLevelMatch3*>(level)->m_board;
+        columns = board.Columns(), rows = board.Rows();
+        x0 = board.OriginX(), y0 = board.OriginY(), w = board.CellWidth(), h = board.CellHeight();
+        break;
+      }
+      case eTypeLevelSliding: {
+        const CLevelSliding* game = static_cast<CLevelSliding*>(level);
+        columns = game->m_board.Columns(), rows = game->m_board.Rows();
+        x0 = game->m_fBoardX, y0 = game->m_fBoardY, w = game->m_fCellWidth, h = game->m_fCellHeight;
+        break;
+      }
+      case eTypeLevelJigsaw: {
+        const CLevelJigsaw* game = static_cast<CLevelJigsaw*>(level);
+        columns = game->m_board.m_nColumns, rows = game->m_board.m_nRows;
+        x0 = game->m_fBoardX, y0 = game->m_fBoardY, w = game->m_board.m_fCellWidth, h = game->m_board.m_fCellHeight;
+        break;
+      }
+      case eTypeLevelShoot: {
+        std::vector<Vec3> places;
+        for (const ShootPosition& p : static_cast<CLevelShoot*>(level)->m_shootLevel.m_positions)
+          places.push_back({p.m_vCentre.x + camera.x, p.m_vCentre.y + camera.y, 0.0f});
+        return places;
+      }
+    }
+    std::vector<Vec3> centres;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c)
+        centres.push_back({(c + 0.5f) * w + x0 + camera.x, (r + 0.5f) * h + y0 + camera.y, 0.0f});
+    return centres;
   }
 
   Vec3 Camera() const {
@@ -329,6 +390,19 @@ TEST_F(SampleMiniGamesTest, EachMiniGameIsWonByItsMovesAndTheLastEndsTheGame) {
     ASSERT_EQ(g_run.games.count(i), 1u);
     EXPECT_TRUE(g_run.games[i].won);
     EXPECT_GE(g_run.games[i].moves, 1);
+  }
+  // Each board was drawn: every cell centre lit, and as many colours there as the board has
+  // kinds of item, blocks (and empty cells) and pieces; the gallery's places show its picture.
+  const size_t colours[] = {4, 5, 1, 9};
+  for (int i = 0; i < 4; ++i) {
+    const std::vector<uint32_t>& centres = g_run.games[g_run.firstMiniGame + i].centres;
+    ASSERT_FALSE(centres.empty()) << i;
+    std::set<uint32_t> seen;
+    for (uint32_t c : centres) {
+      EXPECT_NE(c, 0u) << i;
+      seen.insert(c & 0xF0F0F0);
+    }
+    EXPECT_GE(seen.size(), colours[i]) << i;
   }
   // Each game opened on its own first tutorial page, its numbers filled in.
   const std::u16string firstPages[] = {u"Line up three or more equal gems", u"Slide the blocks until the red crate",
