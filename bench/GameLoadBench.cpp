@@ -15,6 +15,17 @@
 //   made again in its order with the world matrix it had, between BeginFrame and EndFrame,
 //   and nothing else. Both wait for their pixels. Goal: level frame / renderer frame at most
 //   1.5.
+//
+// And over the sample game built from data/ (with its sounds, by the audio module):
+// - The start: from the program's entry to its first intro frame drawn (its draws finished),
+//   against the files that start reads, read bare: the packer read whole once and its pictures
+//   decoded, but for the levels' and tooltips' own pictures ("textures/level_*",
+//   "textures/tooltip_*"), which only a level's start loads, and every loose file beside it
+//   (the sounds and the music) read whole. Goals: at most 3 times the reference; under 1 s.
+// - One level's load: the first level's start from a new game (the frame that loads it: its
+//   objects, models and pictures, and the profile written), against its own packer entries
+//   ("_level_0" files and "textures/level_0_*") read from the packer file and their pictures
+//   decoded. Goals: at most 3 times the reference; under 300 ms.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -22,6 +33,8 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <unistd.h>
+
+#include <dirent.h>
 
 #include <chrono>
 #include <csetjmp>
@@ -40,7 +53,9 @@
 #include "HiddenObjectsWorld.h"
 #include "Level.h"
 #include "Packer.h"
+#include "MiniGames.h"
 #include "PlainLevel.h"
+#include "SampleGame.h"
 #include "SharedInfos.h"
 #include "TempDir.h"
 #include "Toolbar.h"
@@ -72,12 +87,11 @@ class Times {
 
 // ---- The data folder ----
 
-// The data folder, written once, with the program's working folder in it.
+// The minimal data folder, written once.
 struct Folder {
   TempDir dir;
   std::string packer;
   Folder() {
-    setenv("APPDATA", (dir.Path() + "/user").c_str(), 1);
     const std::string game(reinterpret_cast<const char*>(g_abyGameParams), g_abyGameParamsSize);
     const std::string engine(reinterpret_cast<const char*>(g_abyEngineParams), g_abyEngineParamsSize);
     std::string error;
@@ -86,12 +100,14 @@ struct Folder {
       abort();
     }
     packer = dir.Path() + "/Data_full_Win32/Tarn_full_Win32.pak";
-    if (chdir(dir.Path().c_str()) != 0) abort();
   }
 };
 
+// The folder, made the program's working folder with the player's folder in it.
 Folder& TheFolder() {
   static Folder* folder = new Folder();
+  setenv("APPDATA", (folder->dir.Path() + "/user").c_str(), 1);
+  if (chdir(folder->dir.Path().c_str()) != 0) abort();
   return *folder;
 }
 
@@ -155,9 +171,11 @@ size_t DecodeJpeg(const std::string& bytes, std::vector<unsigned char>* pixels) 
   return pixels->size();
 }
 
-// Every entry of the packer, its name unscrambled; every picture decoded. Answers the bytes
-// of pixels made, so nothing is left out.
-size_t ReadAndDecodeEveryFile(const std::string& path) {
+bool Everything(const std::string&) { return true; }
+
+// Every entry of the packer, its name unscrambled; the pictures the filter takes decoded.
+// Answers the bytes of pixels made, so nothing is left out.
+size_t ReadAndDecodeEveryFile(const std::string& path, bool (*pfDecoded)(const std::string&) = Everything) {
   const std::string bytes = ReadWhole(path);
   std::vector<unsigned char> pixels;
   size_t made = 0;
@@ -169,9 +187,39 @@ size_t ReadAndDecodeEveryFile(const std::string& path) {
     at += nameLength;
     const std::string data = bytes.substr(at, size);
     at += size;
+    if (!pfDecoded(name)) continue;
     if (EndsWith(name, ".png")) made += DecodePng(data, &pixels);
     if (EndsWith(name, ".jpg")) made += DecodeJpeg(data, &pixels);
   }
+  return made;
+}
+
+// The entries the filter takes, each read from the packer file where it lies; their pictures
+// decoded.
+size_t ReadAndDecodeEntries(const std::string& path, bool (*pfTaken)(const std::string&)) {
+  FILE* file = fopen(path.c_str(), "rb");
+  if (!file) abort();
+  std::vector<unsigned char> pixels;
+  size_t made = 0;
+  unsigned char head[8];
+  while (fread(head, 1, 8, file) == 8) {
+    uint32_t size = 0, nameLength = 0;
+    memcpy(&size, head, 4);
+    memcpy(&nameLength, head + 4, 4);
+    std::string name(nameLength, '\0');
+    if (fread(&name[0], 1, nameLength, file) != nameLength) abort();
+    for (size_t i = 0; i < name.size(); ++i) name[i] = (char)(name[i] ^ ((PACKER_NAME_KEY >> (8 * (i % 4))) & 0xFF));
+    if (!pfTaken(name)) {
+      fseek(file, (long)size, SEEK_CUR);
+      continue;
+    }
+    std::string data(size, '\0');
+    if (fread(&data[0], 1, size, file) != size) abort();
+    if (EndsWith(name, ".png")) made += DecodePng(data, &pixels);
+    if (EndsWith(name, ".jpg")) made += DecodeJpeg(data, &pixels);
+    made += data.size();
+  }
+  fclose(file);
   return made;
 }
 
@@ -396,5 +444,152 @@ void BM_LevelFrameAgainstTheRendererAlone(benchmark::State& state) {
   state.counters["ratio"] = rendererMs > 0 ? levelMs / rendererMs : 0;
 }
 BENCHMARK(BM_LevelFrameAgainstTheRendererAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- The sample game ----
+
+// The sample's data folder, built once from its sources in a folder of its own.
+struct SampleFolder {
+  TempDir dir;
+  std::string data;
+  SampleFolder() {
+    data = dir.Path() + "/Data_full_Win32";
+    std::string error;
+    if (!BuildSampleGame(SAMPLE_GAME_SOURCES, data, &error)) {
+      fprintf(stderr, "GameLoadBench: the sample game: %s\n", error.c_str());
+      abort();
+    }
+    RegisterMiniGames();
+  }
+  // The program's working folder, with the player's folder in it.
+  void Enter() {
+    setenv("APPDATA", (dir.Path() + "/user").c_str(), 1);
+    if (chdir(dir.Path().c_str()) != 0) abort();
+  }
+};
+
+SampleFolder& TheSample() {
+  static SampleFolder* folder = new SampleFolder();
+  return *folder;
+}
+
+HRESULT RegisterSampleModules(CWorld* pWorld) {
+  HRESULT hr = RegisterRendererDX81(pWorld);
+  if (hr >= 0) hr = RegisterAudioDX81(pWorld);
+  return hr < 0 ? hr : RegisterNetworkOS(pWorld);
+}
+
+bool IsStartPicture(const std::string& name) {
+  return name.compare(0, 15, "textures/level_") != 0 && name.compare(0, 17, "textures/tooltip_") != 0;
+}
+
+bool IsFirstLevelEntry(const std::string& name) {
+  return name.find("/_level_0.") != std::string::npos || name.compare(0, 17, "textures/level_0_") == 0;
+}
+
+// Every loose file of a folder and its subfolders read whole, the packer left out.
+size_t ReadLooseFiles(const std::string& folder) {
+  size_t read = 0;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || EndsWith(name, ".pak")) continue;
+    const std::string path = folder + "/" + name;
+    if (e->d_type == DT_DIR)
+      read += ReadLooseFiles(path);
+    else
+      read += ReadWhole(path).size();
+  }
+  closedir(dir);
+  return read;
+}
+
+Clock::time_point g_programStart;
+double g_startMs = -1.0, g_levelMs = -1.0;
+
+// Ends at its first drawn intro frame, or plays a new game into the first level and ends once
+// it is loaded.
+class SampleWorld : public CHiddenObjectsWorld {
+ public:
+  explicit SampleWorld(bool bIntoLevel) : m_bIntoLevel(bIntoLevel) {}
+  HRESULT Frame() override {
+    m_pSharedInfos->m_bFocused = 1;
+    const HRESULT hr = CHiddenObjectsWorld::Frame();
+    if (++m_nFrames > 3000 || (m_bIntoLevel ? g_levelMs >= 0 : g_startMs >= 0)) PostQuitMessage(0);
+    if (m_nNextState != eStateNone) return hr;
+    if (m_nState >= eStateLogo1 && m_nState <= eStateLogo4) OnPointerDown(10, 10, 0);
+    if (m_nState == eStateMainMenu && !m_bStarted) m_bStarted = OnNewGame(PLAY_MODE_STORY) >= 0;
+    return hr;
+  }
+  void Render() override {
+    // The frame that starts the selected level takes the selection.
+    const bool loading = (m_nState == eStateLoadLevel || m_nState == eStateLoadLevelWithText) && m_nSelectedLevel == 0;
+    const Clock::time_point start = Clock::now();
+    CHiddenObjectsWorld::Render();
+    if (loading && m_nSelectedLevel == -1 && g_levelMs < 0) g_levelMs = MsSince(start);
+    if (g_startMs < 0 && m_nState >= eStateLogo1 && m_nState <= eStateLogo4) {
+      glFinish();
+      g_startMs = MsSince(g_programStart);
+    }
+  }
+
+ private:
+  bool m_bIntoLevel;
+  bool m_bStarted = false;
+  int m_nFrames = 0;
+};
+
+void RunSample(bool bIntoLevel) {
+  static bool s_intoLevel = false;
+  s_intoLevel = bIntoLevel;
+  g_startMs = g_levelMs = -1.0;
+  // The game's clock a thirtieth of a second on at every reading: its menus zoom and slide by
+  // frames, however fast they are drawn.
+  static int64_t clock = 0;
+  host::test::SetPerformanceCounter([] { return clock += 1000000000 / 30; });
+  g_programStart = Clock::now();
+  if (RunGame([]() -> CManagedWorld* { return new SampleWorld(s_intoLevel); }, RegisterSampleModules) != 0) abort();
+  host::test::SetPerformanceCounter(nullptr);
+}
+
+// The reference's reads, then the sample run, each iteration; the medians and their ratio.
+void TimeSampleAgainstReads(benchmark::State& state, size_t (*pfRead)(const std::string& data), bool bIntoLevel) {
+  SampleFolder& sample = TheSample();
+  sample.Enter();
+  Times read, run;
+  for (auto _ : state) {
+    const Clock::time_point begin = Clock::now();
+    benchmark::DoNotOptimize(pfRead(sample.data));
+    read.Add(MsSince(begin));
+    RunSample(bIntoLevel);
+    const double ms = bIntoLevel ? g_levelMs : g_startMs;
+    if (ms < 0) {
+      fprintf(stderr, "GameLoadBench: the sample's %s was not reached\n", bIntoLevel ? "first level" : "intro");
+      abort();
+    }
+    run.Add(ms);
+  }
+  const double readMs = read.Median(), runMs = run.Median();
+  state.counters["read_ms"] = readMs;
+  state.counters[bIntoLevel ? "level_ms" : "start_ms"] = runMs;
+  state.counters["ratio"] = readMs > 0 ? runMs / readMs : 0;
+}
+
+void BM_SampleStartAgainstReadingItsFiles(benchmark::State& state) {
+  TimeSampleAgainstReads(
+      state,
+      [](const std::string& data) {
+        return ReadAndDecodeEveryFile(data + "/Tarn_full_Win32.pak", IsStartPicture) + ReadLooseFiles(data);
+      },
+      false);
+}
+BENCHMARK(BM_SampleStartAgainstReadingItsFiles)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_SampleLevelLoadAgainstReadingItsFiles(benchmark::State& state) {
+  TimeSampleAgainstReads(
+      state, [](const std::string& data) { return ReadAndDecodeEntries(data + "/Tarn_full_Win32.pak", IsFirstLevelEntry); },
+      true);
+}
+BENCHMARK(BM_SampleLevelLoadAgainstReadingItsFiles)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
