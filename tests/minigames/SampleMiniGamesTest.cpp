@@ -2,7 +2,8 @@
 // in the whole program: a new game goes from its first level to the first mini-game through the
 // world's GoToLevel, and each mini-game is won by the moves a player makes on its board (an
 // exchange that lines up three, the blocks slid to the goal, the gold targets shot, the pieces
-// exchanged home); each win hands the game on to the next level, and the last ends the game.
+// exchanged home), pressed and released at the world as the window hands the pointer over;
+// each win hands the game on to the next level, and the last ends the game.
 #include <gtest/gtest.h>
 
 #include <host_test.h>
@@ -185,6 +186,22 @@ class MiniGamePlayer : public PlayedWorld {
     game.moves += moved;
   }
 
+  // The pointer as the window hands it to the world, in virtual-screen points: a press and a
+  // release on the spot, or a press, a move with the button held and a release.
+  void Tap(float x, float y) {
+    m_pSharedInfos->m_mouseDown[0] = 1;
+    OnPointerDown(x, y, 0);
+    m_pSharedInfos->m_mouseDown[0] = 0;
+    OnPointerUp(x, y, 0);
+  }
+  void Drag(float x0, float y0, float x1, float y1) {
+    m_pSharedInfos->m_mouseDown[0] = 1;
+    OnPointerDown(x0, y0, 0);
+    OnPointerMove(x1, y1, 0);
+    m_pSharedInfos->m_mouseDown[0] = 0;
+    OnPointerUp(x1, y1, 0);
+  }
+
   // Frames in play before a board is read back: the match-three items have fallen in.
   static const int kSettleFrames = 40;
 
@@ -247,9 +264,9 @@ class MiniGamePlayer : public PlayedWorld {
           continue;
         float x, y;
         centre(s, &x, &y);
-        game->OnClick(x, y);
+        Tap(x, y);
         centre(f, &x, &y);
-        game->OnClick(x, y);
+        Tap(x, y);
         return true;
       }
     return false;
@@ -266,10 +283,7 @@ class MiniGamePlayer : public PlayedWorld {
     const float x = (cell % columns + 0.5f) * game->m_fCellWidth + game->m_fBoardX + camera.x;
     const float y = (cell / columns + 0.5f) * game->m_fCellHeight + game->m_fBoardY + camera.y;
     const float tx = x + dc * game->m_fCellWidth, ty = y + dr * game->m_fCellHeight;
-    game->OnPointerDown(x, y);
-    const Vec3 delta = {tx - x, ty - y, 0.0f};
-    game->OnPointerMove(tx, ty, &delta);
-    game->OnPointerUp(tx, ty);
+    Drag(x, y, tx, ty);
     return true;
   }
 
@@ -333,7 +347,9 @@ class MiniGamePlayer : public PlayedWorld {
       const ShootKind* kind = gallery.KindOf(slot);
       if (t.m_byPosition == SHOOT_EMPTY_SLOT || t.m_nState == eTargetHit || !kind || kind->m_nHitPoints <= 0) continue;
       const Vec3 at = gallery.TargetPlace(slot, camera);
-      if (game->OnClick(at.x, at.y) == 0) return true;
+      const int state = t.m_nState;
+      Tap(at.x, at.y);
+      if (gallery.m_slots[slot].m_nState != state) return true;
     }
     return false;
   }
@@ -344,7 +360,7 @@ class MiniGamePlayer : public PlayedWorld {
     if (board.m_bSolved || board.IsAnimating()) return false;
     const Vec3 camera = Camera();
     auto click = [&](int place) {
-      game->OnClick((place % board.m_nColumns + 0.5f) * board.m_fCellWidth + game->m_fBoardX + camera.x,
+      Tap((place % board.m_nColumns + 0.5f) * board.m_fCellWidth + game->m_fBoardX + camera.x,
                     (place / board.m_nColumns + 0.5f) * board.m_fCellHeight + game->m_fBoardY + camera.y);
     };
     for (int k = 0; k < board.PlaceCount(); ++k) {
