@@ -288,7 +288,10 @@ void CHiddenObjectsWorld::RegisterLevelSounds(CLevel* pLevel) {
   if (m_pSoundsManager) m_pSoundsManager->UpdateSounds();
 }
 
-void CHiddenObjectsWorld::ResetTooltips() {}
+void CHiddenObjectsWorld::ResetTooltips() {
+  for (DWORD i = 0; i < m_nTooltipCount; ++i)
+    if (CTooltip* tooltip = GetTooltip(i)) tooltip->Reset();
+}
 
 void CHiddenObjectsWorld::PlayLevelSound(WORD wSound) {
   if (AddGameSound(m_pSharedInfos, wSound, false)) PlayGameSound(m_pSharedInfos, wSound, false);

@@ -108,6 +108,25 @@ TEST_F(WorldFlowTest, ANewGameWhoseProfileCannotBeReadStaysWhereItWas) {
   EXPECT_EQ(data->m_nPlayMode, (DWORD)PLAY_MODE_NONE);
 }
 
+TEST_F(WorldFlowTest, ALevelStartClosesEveryTooltipAndKeepsTheirLocks) {
+  AddFlowLevel();
+  TestTooltip* open = AddTooltip();
+  TestTooltip* locked = AddTooltip();
+  open->m_nTooltipState = eTooltipOpening;
+  open->m_fPanelFade = 0.5f;
+  locked->m_nTooltipState = eTooltipOpen;
+  locked->m_fPanelFade = 1.0f;
+  locked->m_bLocked = 1;
+  world.m_nSelectedLevel = 0;
+  world.StartLevel(0);
+  for (TestTooltip* t : {open, locked}) {
+    EXPECT_EQ(t->m_nTooltipState, (DWORD)eTooltipClosed);
+    EXPECT_EQ(t->m_fPanelFade, 0.0f);
+  }
+  EXPECT_EQ(open->m_bLocked, 0);
+  EXPECT_EQ(locked->m_bLocked, 1);
+}
+
 TEST_F(WorldFlowTest, TooltipsOpenAndCloseByIndex) {
   TestTooltip* tooltip = AddTooltip();
   tooltip->m_nTooltipState = eTooltipClosed;

@@ -1,5 +1,6 @@
 #include "SceneLevel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "GameDataFolder.h"
@@ -11,6 +12,7 @@
 namespace {
 
 const int kObjectPicture = 64, kBackdropPicture = 256;
+const float kSilhouetteSide = 64.0f;
 
 uint32_t FloatBits(float f) {
   uint32_t bits;
@@ -73,8 +75,17 @@ LevelParamSpec ParamHead(const SceneSource& s, const SceneParamSource& p) {
   head.enter[kEnterHide].elements = LevelObjects(p.enter.hide, s.index);
   head.enter[kEnterSetToFind].elements = LevelObjects(p.enter.find, s.index);
   head.enter[kEnterClearToFind].elements = LevelObjects(p.enter.unfind, s.index);
-  head.enter[kEnterOpenTooltip].elements = p.enter.open;
-  head.enter[kEnterCloseTooltip].elements = p.enter.close;
+  // Every tooltip starts locked: each param of the level unlocks the level's own (unless it
+  // closes them) and locks the earlier levels' ones, and leaving it locks its own again.
+  std::vector<uint32_t>& open = head.enter[kEnterOpenTooltip].elements;
+  std::vector<uint32_t>& close = head.enter[kEnterCloseTooltip].elements;
+  close = p.enter.close;
+  for (uint32_t t = 0; t < s.firstTooltip; ++t) close.push_back(t);
+  open = p.enter.open;
+  for (uint32_t t = s.firstTooltip; t < s.firstTooltip + s.tooltips.size(); ++t) {
+    if (std::find(p.enter.close.begin(), p.enter.close.end(), t) == p.enter.close.end()) open.push_back(t);
+    head.leave[kLeaveCloseTooltip].elements.push_back(t);
+  }
   return head;
 }
 
@@ -133,6 +144,15 @@ std::string BackdropPicture(const SceneSource& s) {
   return c.Png();
 }
 
+// The toolbar shows an object's picture at most kSilhouetteSide units on its longer side.
+struct SilhouetteSize {
+  float w, h;
+};
+SilhouetteSize SilhouetteOf(const SceneBox& b) {
+  const float scale = std::min(1.0f, kSilhouetteSide / std::max(b.w, b.h));
+  return {b.w * scale, b.h * scale};
+}
+
 // The display model draws every sub-object's picture, the pick model gives the same
 // rectangles, and the silhouettes are the pictures centred for the toolbar.
 void WriteModels(const SceneSource& s, const std::vector<std::string>& pictures, LevelBuild* out) {
@@ -141,7 +161,8 @@ void WriteModels(const SceneSource& s, const std::vector<std::string>& pictures,
   for (size_t i = 0; i < s.objects.size(); ++i) {
     const SceneBox& b = s.objects[i].box;
     display.push_back(QuadAt(b.x, b.y, b.w, b.h, pictures[i + 1]));
-    silhouettes.push_back(QuadAt(-b.w / 2, -b.h / 2, b.w, b.h, pictures[i + 1]));
+    const SilhouetteSize size = SilhouetteOf(b);
+    silhouettes.push_back(QuadAt(-size.w / 2, -size.h / 2, size.w, size.h, pictures[i + 1]));
   }
   std::vector<ModelQuad> pick = display;
   for (ModelQuad& q : pick) q.texture.clear();
@@ -160,7 +181,8 @@ SceneFileSpec SceneFileOf(const SceneSource& s) {
   for (size_t i = 0; i < s.objects.size(); ++i) {
     const SceneObjectSource& o = s.objects[i];
     d.subObjects.push_back(ObjectSubObject(o));
-    scene.silhouettes.push_back({o.box.w, o.box.h});
+    const SilhouetteSize size = SilhouetteOf(o.box);
+    scene.silhouettes.push_back({size.w, size.h});
     if (o.kind == eKindArrow) scene.level.exits.push_back({SceneObjectIndex(i), o.destination});
   }
   for (size_t i = 0; i < d.subObjects.size(); ++i) d.links.push_back((uint16_t)i);

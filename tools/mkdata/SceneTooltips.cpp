@@ -50,6 +50,8 @@ TooltipFileSpec TooltipFileOf(const SceneSource& s, const SceneTooltipSource& t)
   TooltipFileSpec f;
   f.items = t.items;
   f.slide = t.slide;
+  // Locked until its level's param opens it.
+  f.locked = 1;
   f.definition.subObjects.push_back(Part(kPanelNumber, SUBOBJECT_VISIBLE, t.panel));
   f.definition.subObjects.push_back(Part(kButtonNumber, SUBOBJECT_VISIBLE | SUBOBJECT_TO_FIND, t.button));
   for (size_t i = 0; i < t.zones.size(); ++i) {
