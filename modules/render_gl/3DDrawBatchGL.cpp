@@ -8,13 +8,18 @@
 #include "render_gl/DeviceInfosGL.h"
 
 bool DrawStateGL::operator==(const DrawStateGL& other) const {
-  // Matrices compare as bits: the draws must see the very same numbers.
   return dwRenderFlags == other.dwRenderFlags && std::memcmp(&layout, &other.layout, sizeof layout) == 0 && uMode == other.uMode &&
          iCullMode == other.iCullMode && pTextures[0] == other.pTextures[0] && pTextures[1] == other.pTextures[1] &&
          dwTextureFlags2[0] == other.dwTextureFlags2[0] && dwTextureFlags2[1] == other.dwTextureFlags2[1] &&
-         std::memcmp(bySwitches, other.bySwitches, sizeof bySwitches) == 0 && bMatrix == other.bMatrix &&
-         (!bMatrix || std::memcmp(fMatrix, other.fMatrix, sizeof fMatrix) == 0) &&
-         std::memcmp(fOrtho, other.fOrtho, sizeof fOrtho) == 0;
+         std::memcmp(bySwitches, other.bySwitches, sizeof bySwitches) == 0 && bMatrix == other.bMatrix;
+}
+
+bool C3DDrawBatchGL::Accepts(const DrawStateGL& state, const float* pMatrix, const float* pOrtho,
+                             DWORD nVertices) const {
+  // Matrices compare as bits: the draws must see the very same numbers.
+  return !m_indices.empty() && m_nVertices + nVertices <= kMostVertices && state == m_state &&
+         (!state.bMatrix || std::memcmp(pMatrix, m_fMatrix, sizeof m_fMatrix) == 0) &&
+         std::memcmp(pOrtho, m_fOrtho, sizeof m_fOrtho) == 0;
 }
 
 void C3DDrawBatchGL::Close() {
@@ -22,8 +27,10 @@ void C3DDrawBatchGL::Close() {
   m_bOpen = false;
 }
 
-void C3DDrawBatchGL::Start(const DrawStateGL& state) {
+void C3DDrawBatchGL::Start(const DrawStateGL& state, const float* pMatrix, const float* pOrtho) {
   m_state = state;
+  if (state.bMatrix) std::memcpy(m_fMatrix, pMatrix, sizeof m_fMatrix);
+  std::memcpy(m_fOrtho, pOrtho, sizeof m_fOrtho);
   m_bConstantColour = (state.dwRenderFlags & OBJECT_DYNAMIC) != 0;
   m_nVertices = 0;
   m_vertices.clear();

@@ -24,9 +24,7 @@ struct DrawStateGL {
   C3DTexture* pTextures[2] = {};
   DWORD dwTextureFlags2[2] = {};
   BYTE bySwitches[6] = {};  // fog, lights 1 and 2, depth write, wireframe, alpha
-  bool bMatrix = false;
-  float fMatrix[16] = {};  // the mesh's own matrix, when it has one
-  float fOrtho[16] = {};   // the screen projection
+  bool bMatrix = false;  // the mesh has a matrix of its own (compared apart, with the projection)
 
   bool operator==(const DrawStateGL& other) const;
 };
@@ -43,12 +41,11 @@ class C3DDrawBatchGL {
   void Close();
   bool IsOpen() const { return m_bOpen; }
 
-  // Whether draws of this state and vertex count join the ones gathered.
-  bool Accepts(const DrawStateGL& state, DWORD nVertices) const {
-    return !m_indices.empty() && m_nVertices + nVertices <= kMostVertices && state == m_state;
-  }
+  // Whether draws of this state, this matrix (16 floats, or null without one), this screen
+  // projection and this vertex count join the ones gathered.
+  bool Accepts(const DrawStateGL& state, const float* pMatrix, const float* pOrtho, DWORD nVertices) const;
   // A new run whose state the caller has just set in GL.
-  void Start(const DrawStateGL& state);
+  void Start(const DrawStateGL& state, const float* pMatrix, const float* pOrtho);
   // One group: the vertices lowest to highest of `pVertices` (laid out as the run's layout
   // says), read through `count` indices of 2 or 4 bytes; pColour is the constant colour that
   // replaces the vertex colours, or null.
@@ -64,6 +61,8 @@ class C3DDrawBatchGL {
  private:
   bool m_bOpen = false;
   DrawStateGL m_state;
+  float m_fMatrix[16] = {};
+  float m_fOrtho[16] = {};
   bool m_bConstantColour = false;
   float m_fLastColour[4] = {};
   DWORD m_nVertices = 0;

@@ -431,10 +431,10 @@ bool C3DObjectGL::GatherDraw(C3DDrawBatchGL* pBatch) {
   state.bySwitches[4] = si->m_bWireframe;
   state.bySwitches[5] = si->m_alphaSwitch.byCurrent;
   state.bMatrix = m_pMatrix != nullptr;
-  if (m_pMatrix) memcpy(state.fMatrix, m_pMatrix->m, sizeof state.fMatrix);
-  memcpy(state.fOrtho, si->m_matOrtho.m, sizeof state.fOrtho);
+  const float* matrix = m_pMatrix ? m_pMatrix->m : nullptr;
+  const float* ortho = si->m_matOrtho.m;
 
-  if (!pBatch->Accepts(state, run.nVertices)) {
+  if (!pBatch->Accepts(state, matrix, ortho, run.nVertices)) {
     pBatch->Flush();
     // The state of the first draw of a run, set as Render sets it; the draw waits.
     ApplyRenderState();
@@ -442,7 +442,7 @@ bool C3DObjectGL::GatherDraw(C3DDrawBatchGL* pBatch) {
     DisableTexturing();
     ApplyCull(state.iCullMode);
     if (const ObjectGroupRecord* rec = RecordAt(0)) ApplyGroupTextures(rec->iId);
-    pBatch->Start(state);
+    pBatch->Start(state, matrix, ortho);
   }
   float colour[4];
   ArgbToFloats(m_dwColor, colour);
