@@ -71,18 +71,27 @@ std::map<char, std::vector<std::pair<int, int>>> BlockCells(const Grid& grid) {
   return cells;
 }
 
-// Goals are "*" or "."; some target block must cover them, and the start must not already.
-void RefuseGoalMistakes(const MiniGameSource& source, const Grid& start, const Grid& goal,
+// Whether the target blocks of the board cover every goal cell.
+bool Covers(const Grid& board, const Grid& goal, const std::map<char, Block>& blocks) {
+  for (size_t r = 0; r < goal.size(); ++r)
+    for (size_t c = 0; c < goal[r].size(); ++c) {
+      if (goal[r][c] != '*') continue;
+      const auto block = blocks.find(board[r][c]);
+      if (block == blocks.end() || !block->second.target) return false;
+    }
+  return true;
+}
+
+// Goals are "*" or "."; some target block must cover them, and neither board the game deals
+// may already (the game would notice only after a move).
+void RefuseGoalMistakes(const MiniGameSource& source, const Grid& start, const Grid& solution, const Grid& goal,
                         const std::map<char, Block>& blocks) {
   const std::vector<SourceLine> lines = source.Rows("goal");
-  bool any = false, covered = true;
+  bool any = false;
   for (size_t r = 0; r < goal.size(); ++r)
     for (size_t c = 0; c < goal[r].size(); ++c) {
       if (goal[r][c] != '*' && goal[r][c] != '.') source.Fail(lines[r].number, "a goal cell is \"*\" or \".\"");
-      if (goal[r][c] != '*') continue;
-      any = true;
-      const auto block = blocks.find(start[r][c]);
-      covered = covered && block != blocks.end() && block->second.target;
+      any = any || goal[r][c] == '*';
     }
   bool target = false;
   for (const auto& block : blocks) target = target || block.second.target;
@@ -90,7 +99,9 @@ void RefuseGoalMistakes(const MiniGameSource& source, const Grid& start, const G
   if (!target)
     source.Fail(source.Rows("block").empty() ? source.Line("block") : source.Rows("block").back().number,
                 "no target block");
-  if (covered) source.Fail(lines.back().number, "the start is already solved");
+  if (Covers(start, goal, blocks)) source.Fail(lines.back().number, "the start is already solved");
+  if (!source.Rows("solution").empty() && Covers(solution, goal, blocks))
+    source.Fail(source.Rows("solution").back().number, "the solution board is already solved");
 }
 
 SlidingShapeSpec ShapeOf(const std::vector<std::pair<int, int>>& cells, uint8_t moves) {
@@ -172,7 +183,7 @@ void BuildSlidingLevel(const std::string& sourcePath, unsigned index, LevelBuild
   const Grid start = ReadGrid(source, "start", columns, rows);
   const Grid goal = ReadGrid(source, "goal", columns, rows);
   const Grid solution = source.Rows("solution").empty() ? start : ReadGrid(source, "solution", columns, rows);
-  RefuseGoalMistakes(source, start, goal, blocks);
+  RefuseGoalMistakes(source, start, solution, goal, blocks);
 
   SlidingParamSpec param;
   param.tileColumns = (uint16_t)columns;
