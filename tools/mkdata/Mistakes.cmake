@@ -29,6 +29,8 @@ expect_refused(strings/ru.commons.txt "40 = Лишний" "id 40 is not in en.co
 expect_refused(strings/de.copyrights.txt "2 = Zeichen ͸" "U\\+0378 has no glyph in the free faces")
 expect_refused(strings/ko.credits_main.txt "2 = 😀" "holds a character beyond U\\+FFFF")
 expect_refused(pictures.txt "textures/x.png = 12345 000000" "\"12345\" is not a colour")
+expect_refused(pictures.txt "textures/x.png = 123456 000000 cells 3 a;b" "expected \"cells <2 or 4>")
+expect_refused(pictures.txt "textures/x.png = 123456 000000 cells 2 a;b;c;d;e" "more labels than cells")
 expect_refused(sounds.txt "sounds/x.wav = tone -5 10" "expected a positive number")
 expect_refused(HiddenObjects.External.Desktop.ini "[BROKEN" "expected")
 # The index the next level line must take.

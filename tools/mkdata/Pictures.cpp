@@ -23,7 +23,24 @@ struct PictureLine {
   uint32_t top = 0, bottom = 0;
   bool named = false;  // the line gives the label (or "-")
   std::string label;
+  // A picture cut into a grid of cells by the menus: a label for each cell, row by row.
+  int cells = 0;
+  std::vector<std::string> cellLabels;
 };
+
+// "cells <n> <label>;<label>;..." of a picture whose n x n cells the game shows one by one.
+void ReadCells(const std::string& path, int line, const std::string& rest, PictureLine* p) {
+  std::istringstream in(rest);
+  std::string word, count;
+  in >> word >> count;
+  if (count != "2" && count != "4") Fail(path, line, "expected \"cells <2 or 4> <label>;<label>...\"");
+  p->cells = count[0] - '0';
+  std::string labels;
+  std::getline(in, labels);
+  std::istringstream each(labels.substr(std::min(labels.size(), labels.find_first_not_of(" \t"))));
+  for (std::string label; std::getline(each, label, ';');) p->cellLabels.push_back(label);
+  if (p->cellLabels.size() > (size_t)(p->cells * p->cells)) Fail(path, line, "more labels than cells");
+}
 
 PictureLine ReadLine(const std::string& path, const SourceLine& l) {
   std::istringstream in(l.value);
@@ -41,6 +58,10 @@ PictureLine ReadLine(const std::string& path, const SourceLine& l) {
     if (p.label == "-") p.label.clear();
     for (char c : p.label)
       if ((unsigned char)c >= 0x80) Fail(path, l.number, "a label is written in ASCII");
+    if (p.label.compare(0, 6, "cells ") == 0) {
+      ReadCells(path, l.number, p.label, &p);
+      p.label.clear();
+    }
   }
   return p;
 }
@@ -191,8 +212,9 @@ Coverage FitLabel(const Coverage& label, int size) {
 }
 
 // White letters over a dark shadow, in the middle of the picture.
-void WriteLabel(const Coverage& label, int size, Canvas* canvas) {
-  const int left = (size - label.width) / 2, top = (size - label.height) / 2;
+// In the middle of the square of the given size at (x, y).
+void WriteLabel(const Coverage& label, int x0, int y0, int size, Canvas* canvas) {
+  const int left = x0 + (size - label.width) / 2, top = y0 + (size - label.height) / 2;
   const int offset = std::max(1, size / 128);
   for (int y = 0; y < label.height; ++y)
     for (int x = 0; x < label.width; ++x) canvas->Blend(left + x + offset, top + y + offset, 0, label.at(x, y) * 3 / 4);
@@ -208,14 +230,34 @@ uint32_t Darker(uint32_t top, uint32_t bottom) {
   return rgb;
 }
 
+// Each cell outlined, with its own label in its middle.
+void WriteCells(const PictureLine& line, int size, const LabelFont& font, Canvas* canvas) {
+  const int cell = size / line.cells;
+  const uint32_t edge = Darker(line.top, line.bottom);
+  for (int c = 1; c < line.cells; ++c)
+    for (int t = 0; t < size; ++t)
+      for (int w = -1; w <= 0; ++w) {
+        canvas->Blend(c * cell + w, t, edge, 255);
+        canvas->Blend(t, c * cell + w, edge, 255);
+      }
+  for (size_t i = 0; i < line.cellLabels.size(); ++i)
+    if (!line.cellLabels[i].empty())
+      WriteLabel(FitLabel(RenderLabel(font, line.cellLabels[i]), cell), (int)(i % line.cells) * cell,
+                 (int)(i / line.cells) * cell, cell, canvas);
+}
+
 // A vertical gradient inside a darker outline, the label in the middle.
 std::string Picture(const std::string& name, const PictureLine& line, const LabelFont& font) {
   const int size = PictureSize(name);
   Canvas canvas(size, size);
   canvas.Gradient(line.top, line.bottom);
   canvas.Frame(Darker(line.top, line.bottom), std::max(2, size / 64));
-  const std::string label = line.named ? line.label : PictureLabel(name);
-  if (!label.empty()) WriteLabel(FitLabel(RenderLabel(font, label), size), size, &canvas);
+  if (line.cells) {
+    WriteCells(line, size, font, &canvas);
+  } else {
+    const std::string label = line.named ? line.label : PictureLabel(name);
+    if (!label.empty()) WriteLabel(FitLabel(RenderLabel(font, label), size), 0, 0, size, &canvas);
+  }
   return EndsWith(name, ".jpg") ? canvas.Jpeg() : canvas.Png();
 }
 
