@@ -10,6 +10,7 @@
 #include "Hint.h"
 #include "InertiaPosition.h"
 #include "Level.h"
+#include "LevelScene.h"
 #include "Particules.h"
 #include "PopupText.h"
 #include "ResultCodes.h"
@@ -856,8 +857,10 @@ void CHiddenObjectsWorld::RenderPlayTexts(CLevel* pLevel) {
   if (data->m_nPlayMode != PLAY_MODE_BONUS && !seen && !pLevel->IsMenubarHidden()) StartTutorial(index);
 }
 
-// The question of the hidden-object scene is drawn by the scene itself.
-void CHiddenObjectsWorld::RenderSceneQuestion(CLevel*) {}
+// The question of the hidden-object scene: the scene draws it and takes the answer chosen.
+void CHiddenObjectsWorld::RenderSceneQuestion(CLevel* pLevel) {
+  if (CLevelScene* scene = dynamic_cast<CLevelScene*>(pLevel)) scene->RenderQuestion();
+}
 
 void CHiddenObjectsWorld::RenderTail() {
   SharedInfos* si = m_pSharedInfos;

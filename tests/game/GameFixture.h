@@ -45,8 +45,9 @@ class RecordingGameWorld : public CHiddenObjectsWorld {
   }
   void FinishGame(int bAborted) override { requests.push_back("FinishGame " + std::to_string(bAborted)); }
   void GoToParam(int nParam) override { requests.push_back("GoToParam " + std::to_string(nParam)); }
-  // The play state's click road, for the scene's tests.
+  // The play state's click road and the question's draw, for the scene's tests.
   using CHiddenObjectsWorld::OfferClick;
+  using CHiddenObjectsWorld::RenderSceneQuestion;
   std::vector<std::string> requests;
 };
 

@@ -117,6 +117,18 @@ TEST_F(LevelSceneQuestionTest, TheRightAnswersOutcomeRunsInItsOrder) {
   EXPECT_EQ(scene->m_nLevelState, LEVEL_STATE_EXITS);
 }
 
+TEST_F(LevelSceneQuestionTest, TheWorldsPlayScreenDrawsTheScenesQuestion) {
+  Answers({0});
+  ASSERT_EQ(scene->OnEnterLevel(LEVEL_STATE_QUESTION), 0);
+  scene->m_fQuestionFade = 1.0f;
+  font->printed.clear();
+  world.RenderSceneQuestion(scene);
+  // The question, then its one answer.
+  std::vector<std::u16string> texts;
+  for (const auto& p : font->printed) texts.push_back(p.text);
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"S6", u"S7"}));
+}
+
 TEST_F(LevelSceneQuestionTest, TutorialPagesSkippedAndTheirTableEntries) {
   data->m_abConstructSwitch[0] = data->m_abConstructSwitch[1] = 0;
   for (DWORD mode : {PLAY_MODE_STORY, PLAY_MODE_TIME_ATTACK}) data->m_saveSlots[mode][data->m_nSaveSlot].m_abTutorialSeen[0] = 1;
