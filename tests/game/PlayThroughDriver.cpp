@@ -16,6 +16,7 @@
 #include "Toolbar.h"
 #include "menu/MenuDialog.h"
 #include "render_d3d8/DeviceInfosDX81.h"
+#include "render_gl/3DEngineGL.h"
 #include "scene/3DContainer.h"
 
 namespace {
@@ -25,8 +26,8 @@ const auto kFrameWallLimit = std::chrono::seconds(60);
 
 LPARAM PointParam(POINT p) { return MAKELPARAM((WORD)(SHORT)p.x, (WORD)(SHORT)p.y); }
 
-// The frame drawn so far: the Direct3D device's own read-back sends the draws it still
-// gathers first; the OpenGL renderer draws straight into the window's back buffer.
+// The frame drawn so far, the draws each renderer still gathers sent first: the Direct3D
+// device's own read-back does that; the OpenGL renderer draws into the window's back buffer.
 void ReadWindow(SharedInfos* si, ReadBackFrame* pFrame) {
   const ModuleDescriptor* renderer = si->m_selectedRenderer.pDescriptor;
   auto* d3d = renderer && renderer->dwId == 2 ? static_cast<DeviceInfosDX81*>(si->m_p3DDeviceInfos) : nullptr;
@@ -34,6 +35,7 @@ void ReadWindow(SharedInfos* si, ReadBackFrame* pFrame) {
     pFrame->pixels = host::test::ReadBackBuffer(d3d->m_pDevice, &pFrame->width, &pFrame->height);
     return;
   }
+  if (renderer && renderer->dwId == 4 && si->m_p3DEngine) static_cast<C3DEngineGL*>(si->m_p3DEngine)->m_drawBatch.Flush();
   pFrame->width = si->m_wRealWidth;
   pFrame->height = si->m_wRealHeight;
   std::vector<BYTE> rows((size_t)pFrame->width * pFrame->height * 4);
@@ -70,6 +72,10 @@ void PlayThroughDriver::OnFrameDrawn(CHiddenObjectsWorld* pWorld) {
   if (m_bReadAsked) {
     ReadWindow(pWorld->m_pSharedInfos, &m_frame);
     m_bReadAsked = false;
+  }
+  if (m_onGameThread) {
+    m_onGameThread(*pWorld);
+    m_onGameThread = nullptr;
   }
   if (m_bFinished) {
     if (!m_bQuitAsked) PostQuitMessage(0);
@@ -267,6 +273,11 @@ bool PlayThroughDriver::ReadFrame(ReadBackFrame* pFrame) {
   if (!NextFrame()) return false;
   *pFrame = m_frame;
   return true;
+}
+
+bool PlayThroughDriver::NextFrameWith(const std::function<void(CHiddenObjectsWorld&)>& onGameThread) {
+  m_onGameThread = onGameThread;
+  return NextFrame();
 }
 
 bool PlayThroughDriver::Visited(int nState) const {

@@ -79,8 +79,11 @@ class PlayThroughDriver {
   // The level's menubar button of that id clicked once it can be.
   bool ClickMenubarButton(DWORD nId, int limit);
 
-  // The frame after the next one, read back from the window.
+  // The next frame, read back from the window.
   bool ReadFrame(ReadBackFrame* pFrame);
+  // The next frame, and the function run on the program's thread at its end, before the
+  // player's turn: what reads the engine's own buffers (a pick mesh's vertices) reads there.
+  bool NextFrameWith(const std::function<void(CHiddenObjectsWorld&)>& onGameThread);
 
   // The world as the player sees it between frames; valid only on the player's turn.
   CHiddenObjectsWorld& World() const { return *m_pWorld; }
@@ -110,6 +113,7 @@ class PlayThroughDriver {
   CHiddenObjectsWorld* m_pWorld = nullptr;
   std::vector<Posted> m_posted;
   bool m_bReadAsked = false;
+  std::function<void(CHiddenObjectsWorld&)> m_onGameThread;
   ReadBackFrame m_frame;
   int m_nFrames = 0;
   std::vector<int> m_states;

@@ -1,12 +1,14 @@
 // The sample game built from data/ and played through as a person would, by mouse and
 // keyboard at its window: the intro logos, the menus, a profile with a typed name, a new game,
 // the options and the credits, quitting through the menu, and a second start that finds the
-// profile again; and, shorter, into the first level with the OpenGL renderer. Frames read
-// back from the window show ink where each screen's layout puts it.
+// profile again; every level played to the end of the game; and, shorter, into the first level
+// with the OpenGL renderer. Frames read back from the window show ink where each screen's
+// layout puts it.
 #include <gtest/gtest.h>
 
 #include <host_test.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -23,7 +25,11 @@
 #include "MiniGames.h"
 #include "Modules.h"
 #include "PlayThroughDriver.h"
+#include "PlayThroughMiniGames.h"
+#include "PlayThroughScene.h"
+#include "ProgramRun.h"
 #include "SampleGame.h"
+#include "Screenshot.h"
 #include "ScopedEnvironment.h"
 #include "SelectPlatformDialog.h"
 #include "SharedInfos.h"
@@ -37,7 +43,7 @@ namespace {
 PlayThroughDriver* g_pDriver = nullptr;
 
 // The game's own world; only the end of each drawn frame is shared with the player.
-class PlayedWorld : public CHiddenObjectsWorld {
+class WatchedWorld : public CHiddenObjectsWorld {
  public:
   HRESULT Load(HWND hWnd, WORD width, WORD height, BYTE depth, bool fullscreen, bool resizable, bool vsync,
                int orientation, const WCHAR* dataPath, WORD designWidth, WORD designHeight) override {
@@ -53,7 +59,7 @@ class PlayedWorld : public CHiddenObjectsWorld {
   }
 };
 
-CManagedWorld* CreatePlayedWorld() { return new PlayedWorld(); }
+CManagedWorld* CreateWatchedWorld() { return new WatchedWorld(); }
 
 // Every log line of the run, the ones the program keeps off included.
 std::vector<std::u16string> g_logLines;
@@ -68,6 +74,8 @@ enum {
   kMenuNewNormal = 8,
   kMenuContinueNormal = 9,
   kMenuBackToMenu = 13,
+  // A finished game's new-game row, which asks before it starts again.
+  kMenuRestartNormal = 52,
   kMenuCredits = 39,
   kMenuYes = 58,
 };
@@ -116,19 +124,56 @@ bool ReadIntoPlay(PlayThroughDriver& d) {
   for (int frame = 0; frame < kScreenFrames; ++frame) {
     CHiddenObjectsWorld& w = d.World();
     if (w.m_nState == eStatePlay && w.m_nNextState == eStateNone && !w.m_bInputBlocked) return true;
-    const bool text = w.m_nState == eStateTutorial || w.m_nState == eStateLevelIntroText ||
-                      w.m_nState == eStateIngameText || w.m_nState == eStateLevelText;
-    POINT at;
-    bool ok;
-    if (text && w.m_nNextState == eStateNone && w.m_pMenuDialog &&
-        (d.PickableNode(w.m_pMenuDialog->m_pNavButtons, NAV_CLOSE, &at) ||
-         d.PickableNode(w.m_pMenuDialog->m_pNavButtons, NAV_NEXT, &at)))
-      ok = d.Click(at);
-    else
-      ok = d.NextFrame();
-    if (!ok) return false;
+    bool read = false;
+    if (!ReadShownText(d, &read) || (!read && !d.NextFrame())) return false;
   }
   ADD_FAILURE() << "play did not come (state " << d.World().m_nState << ")";
+  return false;
+}
+
+bool Settled(CHiddenObjectsWorld& w) {
+  return w.m_nNextState == eStateNone && !w.m_bInputBlocked && (!w.m_pScreenshot || w.m_pScreenshot->m_fAlpha <= 0.0f);
+}
+
+// From a new game through every level to the end, its closing screens and the score service's
+// questions, back to the menu's play page.
+bool PlayTheGame(PlayThroughDriver& d, ScenePlayRecord* pRecord, MiniGamePlayRecord* pGames) {
+  enum { kMenuLater = 61 };
+  if (!d.RunUntil("the game under way", [](CHiddenObjectsWorld& w) { return w.m_nState != eStateMainMenu; },
+                  kScreenFrames))
+    return false;
+  for (int step = 0; step < 6000; ++step) {
+    CHiddenObjectsWorld& w = d.World();
+    bool read = false;
+    if (!ReadShownText(d, &read)) return false;
+    if (read) continue;
+    bool ok = true;
+    if (w.m_nState == eStatePlay && Settled(w) && w.CurrentLevel()) {
+      const DWORD kind = w.CurrentLevel()->m_nType;
+      if (kind == eTypeLevelScene) {
+        ok = PlaySceneLevel(d, pRecord);
+      } else if (IsMiniGameLevel(kind)) {
+        ok = PlayMiniGameLevel(d, pGames);
+      } else {
+        ADD_FAILURE() << "the player knows no level of kind " << std::hex << kind;
+        return false;
+      }
+    } else if (w.m_nState == eStateLevelEndMenu && Settled(w)) {
+      ok = d.ClickMenuNode(NAV_CLOSE, kScreenFrames);
+    } else if (w.m_nState == eStateMainMenu && Settled(w) &&
+               (DialogId(d) == eDialogPlay || DialogId(d) == eDialogMain)) {
+      // Back in the menu: the play page, or the main page once the score prompt was answered.
+      return true;
+    } else if (w.m_nState == eStateMainMenu && Settled(w) &&
+               (DialogId(d) == eDialogUploadScores || DialogId(d) == eDialogWebAccount)) {
+      ++pRecord->scorePrompts;
+      ok = d.ClickMenuNode(kMenuLater, kScreenFrames);
+    } else {
+      ok = d.NextFrame();
+    }
+    if (!ok) return false;
+  }
+  ADD_FAILURE() << "the game did not end (state " << d.World().m_nState << ", menu page " << DialogId(d) << ")";
   return false;
 }
 
@@ -186,19 +231,11 @@ class PlayThroughTest : public ::testing::Test {
   int Play(PlayThroughDriver& driver, const std::function<void(PlayThroughDriver&)>& script,
            HRESULT (*registerModules)(CWorld*) = RegisterBuildModules) {
     g_pDriver = &driver;
-    // Every reading of the clock is a thirtieth of a second later: frames run at the game's
-    // own pace however fast they are drawn.
-    static int64_t clock = 0;
-    host::test::SetPerformanceCounter([] { return clock += 1000000000 / 30; });
-    host::test::ForceKeyState(VK_SHIFT, true);
     std::thread player([&] {
       if (driver.WaitForFirstFrame()) script(driver);
       driver.Finish();
     });
-    ProgramEntry entry = {reinterpret_cast<const BYTE*>(m_engineText.data()), (DWORD)m_engineText.size(),
-                          reinterpret_cast<const BYTE*>(m_gameText.data()),   (DWORD)m_gameText.size(),
-                          CreatePlayedWorld,                                   registerModules};
-    const int code = RunWinMain(entry, GetModuleHandleW(nullptr), nullptr, const_cast<LPWSTR>(u""), SW_SHOW);
+    const int code = RunProgram(m_engineText, m_gameText, CreateWatchedWorld, registerModules);
     driver.OnGameEnded();
     player.join();
     g_pDriver = nullptr;
@@ -215,7 +252,7 @@ class PlayThroughTest : public ::testing::Test {
 // What the first run saw, read on the player's turns.
 struct FirstRun {
   ReadBackFrame menu, level, credits;
-  RECT playButton = {}, menubar = {}, toolbar = {}, creditsText = {}, creditsGap = {};
+  RECT playButton = {}, menubar = {}, toolbar = {}, picture = {}, creditsText = {}, creditsGap = {};
   std::u16string name;
   bool quitConfirmed = false;
 };
@@ -253,6 +290,7 @@ void MeasureBars(PlayThroughDriver& d, FirstRun* pSeen) {
   const POINT end = d.ClientPoint(width - 1.0f, height - 1.0f);
   pSeen->menubar = {0, 0, m.x, m.y};
   pSeen->toolbar = {t.x, t.y, end.x, end.y};
+  pSeen->picture = {t.x, 0, end.x, t.y};
 }
 
 TEST_F(PlayThroughTest, FromTheLogosThroughTheMenusIntoTheLevelAndBackAfterARestart) {
@@ -270,7 +308,7 @@ TEST_F(PlayThroughTest, FromTheLogosThroughTheMenusIntoTheLevelAndBackAfterARest
     seen.name = d.World().m_pSharedInfos->m_pGameData->m_szProfileName[0];
     ASSERT_TRUE(d.ClickMenuNode(kMenuNewNormal, kScreenFrames));
     ASSERT_TRUE(ReadIntoPlay(d));
-    ASSERT_TRUE(d.RunFrames(10));
+    ASSERT_TRUE(d.RunFrames(30));
     ASSERT_TRUE(d.ReadFrame(&seen.level));
     MeasureBars(d, &seen);
     ASSERT_TRUE(PauseToMainMenu(d));
@@ -320,6 +358,7 @@ TEST_F(PlayThroughTest, FromTheLogosThroughTheMenusIntoTheLevelAndBackAfterARest
   EXPECT_GT(InkShare(seen.menu, seen.playButton), 0.5);
   EXPECT_GT(InkShare(seen.level, seen.menubar), 0.5);
   EXPECT_GT(InkShare(seen.level, seen.toolbar), 0.5);
+  EXPECT_GT(InkShare(seen.level, seen.picture), 0.9);
   EXPECT_GT(InkShare(seen.credits, seen.creditsText), 0.02);
   EXPECT_EQ(InkShare(seen.credits, seen.creditsGap), 0.0);
   // The profile was written when the game was left.
@@ -343,6 +382,64 @@ TEST_F(PlayThroughTest, FromTheLogosThroughTheMenusIntoTheLevelAndBackAfterARest
   EXPECT_EQ(name, kPlayerName);
   EXPECT_TRUE(continued);
   EXPECT_TRUE(host::test::RecordedMessageBoxes().empty());
+}
+
+TEST_F(PlayThroughTest, PlaysEveryLevelToTheEndOfTheGame) {
+  PlayThroughDriver driver;
+  ScenePlayRecord played;
+  MiniGamePlayRecord games;
+  std::vector<DWORD> kinds;
+  bool finished = false, ended = false;
+  EXPECT_EQ(Play(driver, [&](PlayThroughDriver& d) {
+              ASSERT_TRUE(PlayToMainMenu(d));
+              for (DWORD i = 0; i < d.World().m_nLevelCount; ++i) kinds.push_back(d.World().GetLevel(i)->m_nType);
+              ASSERT_TRUE(CreateProfile(d, kPlayerName));
+              ASSERT_TRUE(d.ClickMenuNode(kMenuNewNormal, kScreenFrames));
+              ended = PlayTheGame(d, &played, &games);
+              const GameData* data = d.World().m_pSharedInfos->m_pGameData;
+              finished = data->m_saveSlots[PLAY_MODE_STORY][0].m_bFinished != 0;
+            }),
+            0);
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(finished);
+  EXPECT_TRUE(driver.FocusedThroughout());
+  EXPECT_TRUE(host::test::RecordedMessageBoxes().empty());
+  // Every scene in its order, each searched to its end; every mini-game won by its moves.
+  std::vector<int> scenes;
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    if (kinds[i] == eTypeLevelScene) {
+      scenes.push_back((int)i);
+      continue;
+    }
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(IsMiniGameLevel(kinds[i]));
+    EXPECT_TRUE(games.won[(int)i]);
+    EXPECT_GE(games.moves[(int)i], 1);
+  }
+  EXPECT_EQ(played.levels, scenes);
+  EXPECT_GE(played.found, (int)scenes.size());
+  EXPECT_GE(played.exits, 1);
+  EXPECT_EQ(played.hints, 1);
+  EXPECT_GE(played.tooltipsOpened, 1);
+  EXPECT_GE(played.questions, 1);
+  ASSERT_FALSE(played.toolbarCounts.empty());
+  EXPECT_EQ(*std::min_element(played.toolbarCounts.begin(), played.toolbarCounts.end()), 0);
+  for (int state : {eStateLeaveLevel, eStateLoadMenuFromLevel, eStateLevelEndMenu, eStateFadeToMenu})
+    EXPECT_TRUE(driver.Visited(state)) << state;
+
+  // The next start reads the finished game back: the play page offers it again from the start.
+  PlayThroughDriver second;
+  bool finishedAfterRestart = false;
+  EXPECT_EQ(Play(second, [&](PlayThroughDriver& d) {
+              ASSERT_TRUE(PlayToMainMenu(d));
+              ASSERT_TRUE(d.ClickMenuNode(kMenuPlay, kScreenFrames));
+              ASSERT_TRUE(RunUntilDialog(d, eDialogPlay));
+              finishedAfterRestart = d.World().m_pSharedInfos->m_pGameData->m_saveSlots[PLAY_MODE_STORY][0].m_bFinished != 0;
+              POINT at;
+              EXPECT_TRUE(d.FindMenuNode(kMenuRestartNormal, &at, kScreenFrames));
+            }),
+            0);
+  EXPECT_TRUE(finishedAfterRestart);
 }
 
 TEST_F(PlayThroughTest, IntoTheFirstLevelWithOpenGL) {
@@ -386,6 +483,7 @@ TEST_F(PlayThroughTest, IntoTheFirstLevelWithOpenGL) {
   EXPECT_GT(InkShare(menu, playButton), 0.5);
   EXPECT_GT(InkShare(level, bars.menubar), 0.5);
   EXPECT_GT(InkShare(level, bars.toolbar), 0.5);
+  EXPECT_GT(InkShare(level, bars.picture), 0.9);
 }
 
 }  // namespace
