@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <set>
-#include <string>
-#include <vector>
 
 #include "GameData.h"
 #include "LevelJigsaw.h"
@@ -17,6 +13,7 @@
 #include "Screenshot.h"
 #include "SharedInfos.h"
 #include "math/3DMath.h"
+#include "minigames/SlidingWay.h"
 #include "menu/MenuDialog.h"
 
 namespace {
@@ -65,53 +62,6 @@ bool MoveMatch3(PlayThroughDriver& d, CLevelMatch3* game, bool* pMoved) {
       return d.Click(centre(s)) && d.Click(centre(f));
     }
   return true;
-}
-
-std::string SlidingKey(const CSlidingBoard& board) {
-  std::string key;
-  for (const SlidingCell& c : board.Cells()) key += (char)c.m_wBlock;
-  return key;
-}
-
-// The first move of a shortest way to the goal, over the board's own moves.
-bool FirstSlidingMove(const CSlidingBoard& start, int* pCell, int* pDc, int* pDr) {
-  struct Step {
-    CSlidingBoard board;
-    int cell, dc, dr;  // the first move of the way here
-  };
-  std::deque<Step> open = {{start, -1, 0, 0}};
-  std::set<std::string> seen = {SlidingKey(start)};
-  while (!open.empty()) {
-    const Step step = open.front();
-    open.pop_front();
-    std::set<int> blocks;
-    const int columns = step.board.Columns();
-    for (int i = 0; i < (int)step.board.Cells().size(); ++i) {
-      const SlidingCell& c = step.board.Cells()[i];
-      if (c.m_wTile == SLIDING_EMPTY || !blocks.insert(c.m_wBlock).second) continue;
-      int minC = 0, minR = 0, maxC = 0, maxR = 0;
-      step.board.SlideRange(i % columns, i / columns, &minC, &minR, &maxC, &maxR);
-      std::vector<std::pair<int, int>> moves;
-      for (int k = minC; k <= maxC; ++k)
-        if (k) moves.push_back({k, 0});
-      for (int k = minR; k <= maxR; ++k)
-        if (k) moves.push_back({0, k});
-      for (const auto& m : moves) {
-        Step next = step;
-        next.board.MoveBlock(i, m.first, m.second);
-        if (!seen.insert(SlidingKey(next.board)).second) continue;
-        if (step.cell < 0) next = {next.board, i, m.first, m.second};
-        if (next.board.IsSolved()) {
-          *pCell = next.cell;
-          *pDc = next.dc;
-          *pDr = next.dr;
-          return true;
-        }
-        open.push_back(next);
-      }
-    }
-  }
-  return false;
 }
 
 // That move as a drag of the block from the middle of its cell.

@@ -10,7 +10,6 @@
 
 #include <GL/gl.h>
 
-#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -27,6 +26,7 @@
 #include "SampleGame.h"
 #include "SaveSlotRecord.h"
 #include "SharedInfos.h"
+#include "SlidingWay.h"
 #include "game/ProgramRun.h"
 #include "math/3DMath.h"
 
@@ -285,56 +285,6 @@ class MiniGamePlayer : public PlayedWorld {
     const float tx = x + dc * game->m_fCellWidth, ty = y + dr * game->m_fCellHeight;
     Drag(x, y, tx, ty);
     return true;
-  }
-
-  static std::string Key(const CSlidingBoard& board) {
-    std::string key;
-    for (const SlidingCell& c : board.Cells()) key += (char)c.m_wBlock;
-    return key;
-  }
-
-  static bool FirstSlidingMove(const CSlidingBoard& start, int* pCell, int* pDc, int* pDr) {
-    struct Step {
-      CSlidingBoard board;
-      int cell, dc, dr;  // the first move of the way here
-    };
-    std::deque<Step> open = {{start, -1, 0, 0}};
-    std::set<std::string> seen = {Key(start)};
-    while (!open.empty()) {
-      const Step step = open.front();
-      open.pop_front();
-      std::set<int> blocks;
-      const int columns = step.board.Columns();
-      for (int i = 0; i < (int)step.board.Cells().size(); ++i) {
-        const SlidingCell& c = step.board.Cells()[i];
-        if (c.m_wTile == SLIDING_EMPTY || !blocks.insert(c.m_wBlock).second) continue;
-        int minC = 0, minR = 0, maxC = 0, maxR = 0;
-        step.board.SlideRange(i % columns, i / columns, &minC, &minR, &maxC, &maxR);
-        std::vector<std::pair<int, int>> moves;
-        for (int k = minC; k <= maxC; ++k)
-          if (k) moves.push_back({k, 0});
-        for (int k = minR; k <= maxR; ++k)
-          if (k) moves.push_back({0, k});
-        for (const auto& m : moves) {
-          Step next = step;
-          next.board.MoveBlock(i, m.first, m.second);
-          if (!seen.insert(Key(next.board)).second) continue;
-          if (step.cell < 0) {
-            next.cell = i;
-            next.dc = m.first;
-            next.dr = m.second;
-          }
-          if (next.board.IsSolved()) {
-            *pCell = next.cell;
-            *pDc = next.dc;
-            *pDr = next.dr;
-            return true;
-          }
-          open.push_back(next);
-        }
-      }
-    }
-    return false;
   }
 
   // Every target that scores and is up, shot at its centre.
