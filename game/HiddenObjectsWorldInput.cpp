@@ -410,5 +410,11 @@ void CHiddenObjectsWorld::OnSolve() {
   }
 }
 
-// The scene and the mini-games bring their own solve with their level kind.
-void CHiddenObjectsWorld::SolveLevel(CLevel* pLevel) { SolveRegisteredLevel(pLevel); }
+// The mini-games bring their own solve with their level kind.
+void CHiddenObjectsWorld::SolveLevel(CLevel* pLevel) {
+  if (pLevel->m_nType == eTypeLevelScene) {
+    if (CLevelScene* scene = dynamic_cast<CLevelScene*>(pLevel)) scene->Solve(KeyHeld(VK_CONTROL));
+    return;
+  }
+  SolveRegisteredLevel(pLevel);
+}

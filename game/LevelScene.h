@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "Level.h"
 #include "MathTypes.h"
 #include "SubObjectFades.h"
@@ -214,6 +216,9 @@ class CLevelScene : public CLevel {
   float SwayOffset(float t) const;
   // The key a tooltip knows a scene object by.
   DWORD ItemKey(DWORD nObject) const;
+  // The developer's solve in play: the state's objects completed; in the exits, the held item
+  // used and, with Control, the one exit left taken.
+  void Solve(bool bControl);
 
   float m_fQuestionFade;
   BYTE m_abAnswerOrder[SCENE_ANSWER_COUNT];
@@ -253,6 +258,16 @@ class CLevelScene : public CLevel {
   HRESULT BuildToolbarList(DWORD nState);
   void ShuffleEntries(DWORD* pKeep, DWORD nEntries, DWORD nKeep);
   void GoToLevelOrFinish(int iLevel);
+  void SolveSearchState();
+  void SolveExits(SceneParam* pParam, bool bControl);
+  // Every object of the kind still to find completed; with pLinked, each also solved as found
+  // and the collection objects linked to them gathered there.
+  void CompleteAll(DWORD nKind, std::vector<DWORD>* pLinked);
+  // Found, its visibility turned over, no fade running.
+  void CompleteObject(DWORD nObject);
+  // What a solved find brings: the reveal in a collection state, the item used on its
+  // tooltip, the linked collection objects gathered, the dependants' counters.
+  void SolveFound(DWORD nObject, std::vector<DWORD>* pLinked);
   void PlayExitSoundTo(int iLevel);
   void QueueOnce(LevelText* pText);
   void StepPendingTrigger();

@@ -3,6 +3,8 @@
 // the state streams.
 #include <gtest/gtest.h>
 
+#include <host_test.h>
+
 #include <string>
 #include <vector>
 
@@ -309,6 +311,40 @@ TEST_F(TooltipTest, TheWorldRefusesAnItemNoZoneTakes) {
     EXPECT_EQ(items->Zones()[0].m_wUses, 2) << c.name;
     EXPECT_EQ(scene->PeekNextText(), -1) << c.name;
   }
+}
+
+TEST_F(TooltipTest, TheDevelopersSolveUsesTheStatesItemsOnTheirZones) {
+  CTooltipItems* items = Add<CTooltipItems>(SampleItemsTooltip());
+  scene->m_pSubObjects[2].m_nLink = 1;
+  scene->m_pSubObjects[3].m_nLink = 1;
+  world.m_nState = eStatePlay;
+  world.CHiddenObjectsWorld::OnSolve();
+  // Every hidden object of the state is found, and the two of the tooltip are used on it.
+  for (int i : {0, 1, 2, 3, 5}) EXPECT_EQ(Flags(i) & F, F) << i;
+  EXPECT_EQ(Flags(4) & F, 0u);
+  EXPECT_EQ(items->Zones()[0].m_wUses, 1);
+  EXPECT_EQ(items->Zones()[1].m_wUses, 0);
+}
+
+TEST_F(TooltipTest, TheDevelopersSolveOfTheExitsUsesTheHeldItemAndTakesTheLastExit) {
+  CTooltipItems* items = Add<CTooltipItems>(SampleItemsTooltip());
+  scene->m_pSubObjects[2].m_nLink = 1;
+  scene->m_nLevelState = LEVEL_STATE_EXITS;
+  scene->m_pHeldTooltip = items;
+  scene->m_nSelectedObject = 2;
+  scene->m_pSubObjects[6].m_nFlags |= T;
+  world.m_nState = eStatePlay;
+  world.CHiddenObjectsWorld::OnSolve();
+  EXPECT_EQ(Flags(2) & F, F);
+  EXPECT_EQ(items->Zones()[0].m_wUses, 1);
+  EXPECT_EQ(scene->m_pHeldTooltip, nullptr);
+  EXPECT_EQ(scene->m_nSelectedObject, -1);
+  // The exit is taken only with Control held.
+  EXPECT_TRUE(world.requests.empty());
+  host::test::ForceKeyState(VK_CONTROL, true);
+  world.CHiddenObjectsWorld::OnSolve();
+  host::test::ForceKeyState(VK_CONTROL, false);
+  EXPECT_EQ(world.requests, (std::vector<std::string>{"GoToLevel 1"}));
 }
 
 TEST_F(TooltipTest, StatesRoundTripAndUnboundedQueuesAreRefused) {
