@@ -64,7 +64,7 @@ std::vector<uint32_t> ReadTutorialTable(const std::string& path) {
 
 std::vector<uint32_t> TutorialTable(const std::string& sources) { return ReadTutorialTable(sources + "/tutorial.txt"); }
 
-std::map<std::string, std::string> BuildLevels(const std::string& sources) {
+std::map<std::string, std::string> BuildLevels(const std::string& sources, std::map<uint32_t, std::string>* texts) {
   const std::string list = sources + "/levels.txt";
   std::map<std::string, std::string> entries;
   std::vector<uint32_t> levelTypes, tooltipTypes;
@@ -87,6 +87,7 @@ std::map<std::string, std::string> BuildLevels(const std::string& sources) {
       if (entries.count(entry.first)) Fail(list, l.number, "\"" + entry.first + "\" is made by two levels");
       entries[entry.first] = std::move(entry.second);
     }
+    if (texts) texts->insert(build.texts.begin(), build.texts.end());
     levelTypes.push_back(build.typeCode);
     tooltipTypes.insert(tooltipTypes.end(), build.tooltipTypes.begin(), build.tooltipTypes.end());
   }

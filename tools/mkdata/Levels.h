@@ -19,6 +19,8 @@ struct LevelBuild {
   unsigned firstTooltip = 0;
   // The type codes of the tooltips the level brings, numbered from firstTooltip.
   std::vector<uint32_t> tooltipTypes;
+  // The string ids the level shows, each with the place ("<file>:<line>") its source names it.
+  std::map<uint32_t, std::string> texts;
 };
 
 // Builds level <index> from its source; a mistake is thrown as SourceError
@@ -34,8 +36,10 @@ extern const LevelKind kLevelKinds[];
 extern const size_t kLevelKindCount;
 
 // Every level of "<sources>/levels.txt" built, with the construction file and the tutorial
-// table: the entries by stored name. A mistake is thrown as SourceError.
-std::map<std::string, std::string> BuildLevels(const std::string& sources);
+// table: the entries by stored name, and in *texts (when given) the string ids the levels
+// show with where they are named. A mistake is thrown as SourceError.
+std::map<std::string, std::string> BuildLevels(const std::string& sources,
+                                               std::map<uint32_t, std::string>* texts = nullptr);
 
 // The string ids of the tutorial pages, from "<sources>/tutorial.txt": 50 entries, each
 // "<entry> = <string id>", with "* = <string id>" for the entries not given.

@@ -113,11 +113,14 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   if (!out) throw std::runtime_error(path.string() + ": cannot be written");
 }
 
-// Every tutorial page shows a text of the language table.
-void CheckTutorialTexts(const std::string& sources, const std::vector<std::u16string>& table) {
-  for (uint32_t id : TutorialTable(sources))
-    if (id >= table.size() || table[id].empty())
-      throw SourceError(sources + "/tutorial.txt: string " + std::to_string(id) + " is not in strings/" +
+// Every tutorial page and every text a level names is a text of the language table.
+void CheckTexts(const std::string& sources, const std::map<uint32_t, std::string>& levelTexts,
+                const std::vector<std::u16string>& table) {
+  std::map<uint32_t, std::string> texts = levelTexts;
+  for (uint32_t id : TutorialTable(sources)) texts.emplace(id, sources + "/tutorial.txt");
+  for (const auto& text : texts)
+    if (text.first >= table.size() || table[text.first].empty())
+      throw SourceError(text.second + ": string " + std::to_string(text.first) + " is not in strings/" +
                         GAME_DATA_LANGUAGE + ".txt");
 }
 
@@ -141,8 +144,9 @@ void Build(const std::string& sources, const fs::path& target) {
   std::vector<std::u16string> soundNames;
   const std::map<std::string, std::string> sounds = SynthesiseSounds(sources + "/sounds.txt", &soundNames);
 
-  s.levels = BuildLevels(sources);
-  CheckTutorialTexts(sources, s.languages[GAME_DATA_LANGUAGE][""]);
+  std::map<uint32_t, std::string> levelTexts;
+  s.levels = BuildLevels(sources, &levelTexts);
+  CheckTexts(sources, levelTexts, s.languages[GAME_DATA_LANGUAGE][""]);
 
   GameDataFolder folder = GameDataFrom(s, gameText, engineText);
   if (!folder.error.empty()) throw std::runtime_error(folder.error);

@@ -208,4 +208,5 @@ void BuildSceneLevel(const std::string& sourcePath, unsigned index, LevelBuild* 
   out->entries[RawName(index, ".raw")] = SceneFile(SceneFileOf(s));
   WriteModels(s, pictures, out);
   BuildSceneTooltips(s, out);
+  out->texts.insert(s.texts.begin(), s.texts.end());
 }

@@ -108,7 +108,12 @@ class Reader {
     if (l.value != "no") Wrong(l, "expected \"yes\" or \"no\"");
     return false;
   }
-  int32_t Text(const SourceLine& l) const { return (int32_t)ReadInteger(m_s.path, l.number, l.value, 0, 0xFFFF); }
+  // A string id, kept with the place that names it.
+  int32_t Text(const SourceLine& l) {
+    const int32_t id = (int32_t)ReadInteger(m_s.path, l.number, l.value, 0, 0xFFFF);
+    m_s.texts.emplace((uint32_t)id, m_s.path + ":" + std::to_string(l.number));
+    return id;
+  }
   SceneBox Box(const SourceLine& l, float width, float height) const {
     const std::vector<std::string> w = Expect(l, 4, "<x> <y> <width> <height>");
     SceneBox b{ReadReal(m_s.path, l.number, w[0]), ReadReal(m_s.path, l.number, w[1]),

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,8 @@ struct SceneSource {
   std::vector<SceneObjectSource> objects;
   std::vector<SceneParamSource> params;
   std::vector<SceneTooltipSource> tooltips;
+  // Every string id the source names, with the first place ("<file>:<line>") that names it.
+  std::map<uint32_t, std::string> texts;
 };
 
 // The source of level <index>, its tooltips numbered in the game from firstTooltip; a
