@@ -2,9 +2,11 @@
 // process: the world finds all twelve and its languages page lists them; the state machine
 // changes to each in turn from the main menu without a failure; after each change the texts
 // are the new language's and every glyph code of its strings, credits and legal lines names a
-// slot of a page the language keeps loaded, while the pages it does not use are given back.
+// slot of a page the language keeps loaded, while the pages it does not use are given back;
+// every language holds as many strings, and every page's glyphs share one cell height.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +39,9 @@ struct LanguageVisit {
 
 struct LanguagesRecord {
   int available = -1;
+  // The glyph cells' heights over every page, lowest and highest, in texels: pages baked from
+  // different faces still share one cell height and baseline.
+  float lowestCell = 1e9f, highestCell = 0.0f;
   std::vector<int> rows;  // the languages page's rows, as language numbers
   std::vector<LanguageVisit> visits;
   int frames = 0;
@@ -83,6 +88,7 @@ class LanguagesWorld : public PlayedSampleWorld {
       for (int i = 0; i < LANGUAGE_COUNT; ++i)
         if (strings->m_abAvailable[i]) pending.push_back(i);
       ListLanguageRows();
+      MeasureCells();
     }
     if (requested >= 0) {
       Visit(requested);
@@ -106,6 +112,17 @@ class LanguagesWorld : public PlayedSampleWorld {
     for (int i = 0; items && i < count; ++i)
       if (items[i].m_nItemId >= 62 && items[i].m_nItemId < 62 + LANGUAGE_COUNT) g_run.rows.push_back(items[i].m_nItemId - 62);
     m_pMenuDialog->Show(eDialogMain);
+  }
+
+  void MeasureCells() {
+    CKestrinFontCharset* font = Charset();
+    for (DWORD p = 0; font && p < font->GetPageCount(); ++p)
+      for (DWORD slot = 0; slot < font->m_pPages[p].nCharCount; ++slot) {
+        const FontCharRect& r = font->m_pCharRects[p * 256 + slot];
+        const float cell = (r.fBottom - r.fTop) * font->m_pFontInfos[p].fTextureHeight;
+        g_run.lowestCell = std::min(g_run.lowestCell, cell);
+        g_run.highestCell = std::max(g_run.highestCell, cell);
+      }
   }
 
   // A glyph code of the text that the pages of the language do not hold counts as bad.
@@ -186,6 +203,10 @@ TEST_F(SampleLanguages, EveryLanguageLoadsItsTextsAndOnlyThePagesItUses) {
     EXPECT_EQ(visit.pagesWrong, 0);
     EXPECT_TRUE(visit.creditsRead);
   }
+  // The commons follow as many language entries in every language, so their ids agree.
+  for (const LanguageVisit& visit : g_run.visits) EXPECT_EQ(visit.strings, g_run.visits[0].strings);
+  EXPECT_GT(g_run.lowestCell, 20.0f);
+  EXPECT_NEAR(g_run.lowestCell, g_run.highestCell, 0.5f);
   // Each language was reached once, in table order.
   for (size_t i = 0; i < g_run.visits.size(); ++i) EXPECT_EQ(g_run.visits[i].language, (int)i);
 }
