@@ -233,6 +233,14 @@ HRESULT RegisterModules(CWorld* pWorld) {
 
 double g_measuredMs = -1.0;
 
+// The game's clock a thirtieth of a second on at every reading: its menus zoom and slide by
+// frames, however fast (or slowly, on a busy machine) they are drawn. The measures take the
+// real clock.
+void ClockByReadings() {
+  static int64_t clock = 0;
+  host::test::SetPerformanceCounter([] { return clock += 1000000000 / 30; });
+}
+
 int RunGame(CManagedWorld* (*pfCreate)(), HRESULT (*pfRegister)(CWorld*) = RegisterModules) {
   // A window, as a player holding Shift gets: an offscreen display keeps it on screen.
   host::test::ForceKeyState(VK_SHIFT, true);
@@ -401,9 +409,10 @@ class FrameWorld : public CHiddenObjectsWorld {
  private:
   bool InPlay() const { return m_nState == eStatePlay && m_nNextState == eStateNone && IsFadeOver(); }
   void Play() {
+    // The page is closed as read, however far its opening has come.
+    if (m_nState == eStateTutorial) OnSolve();
     if (m_nNextState != eStateNone) return;
     if (m_nState >= eStateLogo1 && m_nState <= eStateLogo4) OnPointerDown(10, 10, 0);
-    if (m_nState == eStateTutorial && IsFadeOver()) OnSolve();  // the page is closed as read
     if (m_nState == eStateMainMenu && !m_bStarted) m_bStarted = OnNewGame(PLAY_MODE_STORY) >= 0;
   }
   // The meshes the level frame drew, in its order, each with the world matrix it had.
@@ -436,7 +445,9 @@ void BM_LevelFrameAgainstTheRendererAlone(benchmark::State& state) {
   for (auto _ : state) {
     g_levelFrames = Times();
     g_rendererFrames = Times();
+    ClockByReadings();
     if (RunGame([]() -> CManagedWorld* { return new FrameWorld(); }, RegisterRecordingModules) != 0) abort();
+    host::test::SetPerformanceCounter(nullptr);
   }
   const double levelMs = g_levelFrames.Median(), rendererMs = g_rendererFrames.Median();
   state.counters["level_frame_us"] = levelMs * 1000.0;
@@ -543,10 +554,7 @@ void RunSample(bool bIntoLevel) {
   static bool s_intoLevel = false;
   s_intoLevel = bIntoLevel;
   g_startMs = g_levelMs = -1.0;
-  // The game's clock a thirtieth of a second on at every reading: its menus zoom and slide by
-  // frames, however fast they are drawn.
-  static int64_t clock = 0;
-  host::test::SetPerformanceCounter([] { return clock += 1000000000 / 30; });
+  ClockByReadings();
   g_programStart = Clock::now();
   if (RunGame([]() -> CManagedWorld* { return new SampleWorld(s_intoLevel); }, RegisterSampleModules) != 0) abort();
   host::test::SetPerformanceCounter(nullptr);
