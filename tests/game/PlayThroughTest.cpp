@@ -357,7 +357,9 @@ TEST_F(PlayThroughTest, FromTheLogosThroughTheMenusIntoTheLevelAndBackAfterARest
   // lines, and none below the lines where the next copy has not come yet.
   EXPECT_GT(InkShare(seen.menu, seen.playButton), 0.5);
   EXPECT_GT(InkShare(seen.level, seen.menubar), 0.5);
-  EXPECT_GT(InkShare(seen.level, seen.toolbar), 0.5);
+  // The toolbar's black bar shows the names of the objects to find, and nothing covers them.
+  EXPECT_GT(InkShare(seen.level, seen.toolbar), 0.004);
+  EXPECT_LT(InkShare(seen.level, seen.toolbar), 0.5);
   EXPECT_GT(InkShare(seen.level, seen.picture), 0.9);
   EXPECT_GT(InkShare(seen.credits, seen.creditsText), 0.02);
   EXPECT_EQ(InkShare(seen.credits, seen.creditsGap), 0.0);
@@ -470,7 +472,7 @@ TEST_F(PlayThroughTest, IntoTheFirstLevelWithOpenGL) {
               ASSERT_TRUE(CreateProfile(d, u"Grace"));
               ASSERT_TRUE(d.ClickMenuNode(kMenuNewNormal, kScreenFrames));
               ASSERT_TRUE(ReadIntoPlay(d));
-              ASSERT_TRUE(d.RunFrames(10));
+              ASSERT_TRUE(d.RunFrames(30));
               ASSERT_TRUE(d.ReadFrame(&level));
               MeasureBars(d, &bars);
             }),
@@ -482,7 +484,8 @@ TEST_F(PlayThroughTest, IntoTheFirstLevelWithOpenGL) {
   KeepFrame(level, "level.gl");
   EXPECT_GT(InkShare(menu, playButton), 0.5);
   EXPECT_GT(InkShare(level, bars.menubar), 0.5);
-  EXPECT_GT(InkShare(level, bars.toolbar), 0.5);
+  EXPECT_GT(InkShare(level, bars.toolbar), 0.004);
+  EXPECT_LT(InkShare(level, bars.toolbar), 0.5);
   EXPECT_GT(InkShare(level, bars.picture), 0.9);
 }
 

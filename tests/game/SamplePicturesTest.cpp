@@ -5,12 +5,16 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Pictures.h"
+#include "TempDir.h"
+#include "image/ImageCodecs.h"
 #include "ProgramRun.h"
 
 namespace {
@@ -28,6 +32,32 @@ TEST(SamplePictures, ALabelIsThePictureNameWithoutFolderExtensionOrSize) {
       {"plain", "plain"},
   };
   for (const auto& c : cases) EXPECT_EQ(PictureLabel(c.name), c.label) << c.name;
+}
+
+// The alpha values of a drawn picture, from its own decoder.
+std::vector<BYTE> Alphas(const std::string& png) {
+  DecodedImage image;
+  DecodeFailure why;
+  std::vector<BYTE> alphas;
+  if (DecodePng(reinterpret_cast<const BYTE*>(png.data()), png.size(), &image, &why) != 0 || image.byBits != 32)
+    return alphas;
+  for (size_t i = 3; i < (size_t)image.wWidth * image.wHeight * 4; i += 4) alphas.push_back(image.pPixels[i]);
+  free(image.pPixels);
+  return alphas;
+}
+
+TEST(SamplePictures, AClearPictureHoldsNothingAndAColouredOneIsOpaque) {
+  TempDir dir;
+  const std::string path = dir.Path() + "/pictures.txt";
+  std::ofstream(path) << "* = 6080A0 203050 -\ntextures/clear.png = clear\n";
+  GameDataSources sources;
+  DrawPictures(path, {"textures/clear.png", "textures/other.png"}, &sources);
+  const std::vector<BYTE> clear = Alphas(sources.pictures["textures/clear.png"]);
+  const std::vector<BYTE> other = Alphas(sources.pictures["textures/other.png"]);
+  ASSERT_FALSE(clear.empty());
+  ASSERT_FALSE(other.empty());
+  EXPECT_EQ(*std::max_element(clear.begin(), clear.end()), 0);
+  EXPECT_EQ(*std::min_element(other.begin(), other.end()), 255);
 }
 
 // A frame of a logo: its label's ink, and the mean colour of the rest.

@@ -20,6 +20,8 @@ bool EndsWith(const std::string& s, const std::string& end) {
 
 // One picture's line: its colours and its label (empty for none).
 struct PictureLine {
+  // "clear": nothing at all, what lies under it shows through.
+  bool clear = false;
   uint32_t top = 0, bottom = 0;
   bool named = false;  // the line gives the label (or "-")
   std::string label;
@@ -45,6 +47,11 @@ void ReadCells(const std::string& path, int line, const std::string& rest, Pictu
 PictureLine ReadLine(const std::string& path, const SourceLine& l) {
   std::istringstream in(l.value);
   std::string top, bottom;
+  if (Trim(l.value) == "clear") {
+    PictureLine p;
+    p.clear = true;
+    return p;
+  }
   if (!(in >> top >> bottom)) Fail(path, l.number, "expected \"<picture> = <top RRGGBB> <bottom RRGGBB> [<label>]\"");
   PictureLine p;
   p.top = ReadColour(path, l.number, top);
@@ -250,6 +257,7 @@ void WriteCells(const PictureLine& line, int size, const LabelFont& font, Canvas
 std::string Picture(const std::string& name, const PictureLine& line, const LabelFont& font) {
   const int size = PictureSize(name);
   Canvas canvas(size, size);
+  if (line.clear) return canvas.Png();
   canvas.Gradient(line.top, line.bottom);
   canvas.Frame(Darker(line.top, line.bottom), std::max(2, size / 64));
   if (line.cells) {

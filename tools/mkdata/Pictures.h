@@ -11,8 +11,9 @@
 // Draws each named picture into sources->pictures from the source's lines
 // "<picture> = <top RRGGBB> <bottom RRGGBB> [<label>]": a key ending in "*" names every
 // picture its start names (the longest start wins, a whole name beats any), a label "-" asks
-// for none, no label gives the picture's own name, and "|" breaks a label into lines. Labels
-// are written with the first page of sources->font (one is baked here when it has none).
+// for none, no label gives the picture's own name, and "|" breaks a label into lines; a line
+// "<picture> = clear" gives a picture with nothing in it, which lets what lies under it show.
+// Labels are written with the first page of sources->font (one is baked here when it has none).
 // Throws SourceError ("<file>:<line>: <reason>") on a mistake.
 void DrawPictures(const std::string& path, const std::vector<std::string>& names, GameDataSources* sources);
 
