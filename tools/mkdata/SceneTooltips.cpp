@@ -9,8 +9,8 @@
 
 namespace {
 
-// A tooltip's sub-objects: its panel, its button (number 4), then one per zone (number 2).
-const uint32_t kPanel = 0, kButton = 1, kFirstZone = 2;
+// A tooltip's sub-objects: its panel (0), its button (1, number 4), then one per zone (number 2).
+const uint32_t kFirstZone = 2;
 const uint32_t kPanelNumber = eKindExtra, kButtonNumber = eKindTooltipButton, kZoneNumber = eKindCollection;
 const int kPartPicture = 64;
 
