@@ -146,19 +146,10 @@ bool AddFont(GameDataFolder* f, const GameDataFont& given, GlyphCodes* glyphs) {
     *glyphs = given.glyphs;
     return true;
   }
-  std::ifstream in(GAME_FONT_FACE, std::ios::binary);
-  if (!in) {
-    f->error = std::string("no free face at ") + GAME_FONT_FACE;
-    return false;
-  }
-  const std::string face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  CharsetBakePage page;
-  const std::u16string characters = GameFontFirstPage();
-  page.characters.assign(characters.begin(), characters.end());
   CharsetBakeResult result;
-  const std::string error = BakeCharsetPages(face, GAME_FONT_CHAR_SIZE, GAME_FONT_SPACE_SIZE, {page}, &result);
+  const std::string error = BakeGameFontFirstPage(&result);
   if (!error.empty()) {
-    f->error = "the font did not bake: " + error;
+    f->error = error;
     return false;
   }
   f->entries[kFontCharset] = CharsetBytes(result.desc);
@@ -269,6 +260,17 @@ std::u16string GameFontFirstPage() {
   for (char16_t c = 32; c < 256; ++c)
     if (c != 0x7F) characters.push_back(c);
   return characters;
+}
+
+std::string BakeGameFontFirstPage(CharsetBakeResult* result) {
+  std::ifstream in(GAME_FONT_FACE, std::ios::binary);
+  if (!in) return std::string("no free face at ") + GAME_FONT_FACE;
+  const std::string face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CharsetBakePage page;
+  const std::u16string characters = GameFontFirstPage();
+  page.characters.assign(characters.begin(), characters.end());
+  const std::string error = BakeCharsetPages(face, GAME_FONT_CHAR_SIZE, GAME_FONT_SPACE_SIZE, {page}, result);
+  return error.empty() ? error : "the font did not bake: " + error;
 }
 
 bool AddGameLanguage(GameDataFolder* f, const std::string& code, const GameDataTables& tables) {

@@ -60,6 +60,8 @@ struct GameDataSources {
 // The characters of the first font page in slot order: a character no text uses (its code 0
 // would end a text), then the Latin-1 ones from the space on.
 std::u16string GameFontFirstPage();
+// That page baked from the free face at the game's sizes; the reason when it could not be.
+std::string BakeGameFontFirstPage(CharsetBakeResult* result);
 
 // The sources of the smallest start: numbered placeholder strings, flat pictures.
 GameDataSources MinimalGameSources();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -112,13 +111,8 @@ LabelFont ReadLabelFont(const GameDataFont& font) {
   const CharsetPageDesc* page = font.desc.pages.empty() ? nullptr : &font.desc.pages[0];
   const std::string* png = font.pages.empty() ? nullptr : &font.pages[0];
   if (!page || !png) {
-    std::ifstream in(GAME_FONT_FACE, std::ios::binary);
-    const std::string face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CharsetBakePage want;
-    const std::u16string characters = GameFontFirstPage();
-    want.characters.assign(characters.begin(), characters.end());
-    const std::string error = BakeCharsetPages(face, GAME_FONT_CHAR_SIZE, GAME_FONT_SPACE_SIZE, {want}, &baked);
-    if (!error.empty()) throw std::runtime_error("the labels' font did not bake: " + error);
+    const std::string error = BakeGameFontFirstPage(&baked);
+    if (!error.empty()) throw std::runtime_error("the labels' font: " + error);
     page = &baked.desc.pages[0];
     png = &baked.pagePngs[0];
   }
