@@ -117,7 +117,7 @@ HRESULT CManagedWorld::Unload() {
   m_pPointerDevice = nullptr;
   m_pKeyboardDevice = nullptr;
   if (m_externalPacker.pFile) {
-    fclose(m_externalPacker.pFile);
+    PackerClose(m_externalPacker.pFile);
     m_externalPacker.pFile = nullptr;
   }
   delete m_pExternalParams;
@@ -237,9 +237,9 @@ HRESULT CManagedWorld::LoadKeyboardDevice() { return K_FAIL; }
 HRESULT CManagedWorld::Reserved24(int) { return K_FAIL; }
 
 HRESULT CManagedWorld::LoadExternalPacker(const WCHAR* path) {
-  if (m_externalPacker.pFile) fclose(m_externalPacker.pFile);
+  PackerClose(m_externalPacker.pFile);
   m_externalPacker = PackerRecord();
-  m_externalPacker.pFile = _wfopen(path, u"rb");
+  m_externalPacker.pFile = PackerOpen(path);
   StrCopyW(m_externalPacker.szPath, MAX_PATH, path);
   m_externalPacker.dwBaseOffset = 0;
   return K_OK;

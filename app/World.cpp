@@ -74,7 +74,7 @@ HRESULT CWorld::SetParameters(CParams* pEngineParams, CParams* pGameParams, PFN_
   if (logPath) StrCopyW(si->m_szLogPath, MAX_PATH, logPath);
   if (packerPath && pfPacker) {
     PackerRecord& packer = si->m_mainPacker;
-    packer.pFile = _wfopen(packerPath, u"rb");
+    packer.pFile = PackerOpen(packerPath);
     StrCopyW(packer.szPath, MAX_PATH, packerPath);
     packer.dwBaseOffset = baseOffset;
     if (!packer.pFile) {
@@ -240,7 +240,7 @@ HRESULT CWorld::Unload() {
   m_pInputEngine = nullptr;
   ReleaseModule(&m_pNetworkEngine, si->m_selectedNetwork);
   if (si->pfGetResPacker && si->m_mainPacker.pFile) {
-    fclose(si->m_mainPacker.pFile);
+    PackerClose(si->m_mainPacker.pFile);
     si->m_mainPacker.pFile = nullptr;
   }
   delete m_pTimerFactor;

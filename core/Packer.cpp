@@ -1,7 +1,13 @@
 #include "Packer.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "ResultCodes.h"
 
@@ -58,55 +64,196 @@ class PackerWindow {
   BYTE m_bytes[kPageBytes];
 };
 
+const BYTE kNameKey[4] = {(BYTE)(PACKER_NAME_KEY & 0xFF), (BYTE)((PACKER_NAME_KEY >> 8) & 0xFF),
+                          (BYTE)((PACKER_NAME_KEY >> 16) & 0xFF), (BYTE)(PACKER_NAME_KEY >> 24)};
+
 // A stored name shorter than the wanted one never matches; a longer one matches when it
 // begins with the wanted name.
 bool StoredNameMatches(const BYTE* stored, DWORD storedLength, const char* wanted, size_t wantedLength) {
-  static const BYTE key[4] = {(BYTE)(PACKER_NAME_KEY & 0xFF), (BYTE)((PACKER_NAME_KEY >> 8) & 0xFF),
-                              (BYTE)((PACKER_NAME_KEY >> 16) & 0xFF), (BYTE)(PACKER_NAME_KEY >> 24)};
   if (storedLength < wantedLength) return false;
   for (size_t i = 0; i < wantedLength; ++i) {
-    const char plain = (char)(stored[i] ^ key[i % 4]);
+    const char plain = (char)(stored[i] ^ kNameKey[i % 4]);
     if (ToLowerAscii(plain) != ToLowerAscii(wanted[i])) return false;
   }
   return true;
+}
+
+// One entry as its header tells it.
+struct EntryHeader {
+  const BYTE* storedName;  // scrambled, valid until the walk reads on
+  DWORD nameLength;
+  int64_t dataStart;
+  DWORD dataSize;
+};
+
+// Calls visit on each entry in order until it answers true (and then answers true) or the walk
+// ends: at the end of the file, at a cut header or at a name longer than any writer makes.
+// A body that runs past the end leaves the next header outside the file, where the walk ends;
+// every entry is at least its header long, so the walk always moves forward.
+template <class Visit>
+bool WalkEntries(PackerWindow& packer, DWORD baseOffset, Visit visit) {
+  for (int64_t entryStart = (int64_t)baseOffset;;) {
+    const BYTE* header = packer.At(entryStart, kEntryHeaderSize);
+    if (!header) return false;
+    const DWORD dataSize = GetU32(header), nameLength = GetU32(header + 4);
+    if (nameLength > PACKER_MAX_NAME) return false;
+    const BYTE* entry = packer.At(entryStart, kEntryHeaderSize + nameLength);
+    if (!entry) return false;
+    const int64_t dataStart = entryStart + kEntryHeaderSize + nameLength;
+    if (visit(EntryHeader{entry + kEntryHeaderSize, nameLength, dataStart, dataSize})) return true;
+    entryStart = dataStart + dataSize;
+  }
+}
+
+// The wanted name as the lookup compares it: the low byte of each of its first characters.
+size_t NarrowWanted(const WCHAR* name, char (&wanted)[kMaxWantedName + 1]) {
+  size_t n = 0;
+  for (; name[n] && n < kMaxWantedName; ++n) wanted[n] = (char)(name[n] & 0xFF);
+  wanted[n] = 0;
+  return n;
+}
+
+// Leaves the record at the found entry's data.
+HRESULT SettleOn(const WCHAR* name, int64_t dataStart, DWORD dataSize, PackerRecord* record) {
+  if (!SeekTo(record->pFile, dataStart)) return K_FAIL;
+  record->dwEntrySize = dataSize;
+  size_t n = 0;
+  for (; name[n] && n < MAX_PATH - 1; ++n) record->szEntryName[n] = name[n];
+  record->szEntryName[n] = 0;
+  return K_OK;
+}
+
+HRESULT WalkLookup(const WCHAR* name, PackerRecord* record) {
+  char wanted[kMaxWantedName + 1];
+  const size_t wantedLength = NarrowWanted(name, wanted);
+  PackerWindow packer(record->pFile);
+  EntryHeader found = {};
+  if (!WalkEntries(packer, record->dwBaseOffset, [&](const EntryHeader& e) {
+        if (!StoredNameMatches(e.storedName, e.nameLength, wanted, wantedLength)) return false;
+        found = e;
+        return true;
+      }))
+    return K_FAIL;
+  // A damaged size must not send the entry's reader past the end of the file.
+  if (found.dataSize > 0 && !packer.At(found.dataStart + found.dataSize - 1, 1)) return K_FAIL;
+  return SettleOn(name, found.dataStart, found.dataSize, record);
+}
+
+// ---- The entries of the packers PackerOpen opened ----
+
+// The file as the system describes it; any change of it means the entries must be listed again.
+struct FileIdentity {
+  BY_HANDLE_FILE_INFORMATION info;
+  bool operator==(const FileIdentity& o) const {
+    const BY_HANDLE_FILE_INFORMATION &a = info, &b = o.info;
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow && a.nFileSizeHigh == b.nFileSizeHigh &&
+           a.nFileSizeLow == b.nFileSizeLow &&
+           a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime &&
+           a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime &&
+           a.ftCreationTime.dwLowDateTime == b.ftCreationTime.dwLowDateTime &&
+           a.ftCreationTime.dwHighDateTime == b.ftCreationTime.dwHighDateTime;
+  }
+  int64_t Size() const { return (int64_t)(((uint64_t)info.nFileSizeHigh << 32) | info.nFileSizeLow); }
+};
+
+bool IdentityOf(FILE* file, FileIdentity* identity) {
+  const HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+  return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &identity->info);
+}
+
+struct IndexedEntry {
+  std::string name;  // unscrambled, ASCII letters in lower case
+  uint32_t order;    // its place in the packer
+  int64_t dataStart;
+  DWORD dataSize;
+};
+
+// Every entry up to the end or the first damaged header, sorted by name and then by place, so
+// the entries a wanted name begins lie together.
+class EntryIndex {
+ public:
+  bool IsFor(DWORD baseOffset, const FileIdentity& identity) const {
+    return m_bBuilt && m_dwBaseOffset == baseOffset && m_identity == identity;
+  }
+
+  void Build(FILE* file, DWORD baseOffset, const FileIdentity& identity) {
+    m_entries.clear();
+    PackerWindow packer(file);
+    WalkEntries(packer, baseOffset, [&](const EntryHeader& e) {
+      std::string name(e.nameLength, '\0');
+      for (DWORD i = 0; i < e.nameLength; ++i) name[i] = ToLowerAscii((char)(e.storedName[i] ^ kNameKey[i % 4]));
+      m_entries.push_back({std::move(name), (uint32_t)m_entries.size(), e.dataStart, e.dataSize});
+      return false;
+    });
+    std::sort(m_entries.begin(), m_entries.end(), [](const IndexedEntry& a, const IndexedEntry& b) {
+      return a.name != b.name ? a.name < b.name : a.order < b.order;
+    });
+    m_dwBaseOffset = baseOffset;
+    m_identity = identity;
+    m_bBuilt = true;
+  }
+
+  // The first entry in the packer whose name begins with the wanted one, or null.
+  const IndexedEntry* Find(const char* wanted, size_t wantedLength) const {
+    std::string key(wanted, wantedLength);
+    for (char& c : key) c = ToLowerAscii(c);
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                               [](const IndexedEntry& e, const std::string& k) { return e.name < k; });
+    const IndexedEntry* first = nullptr;
+    for (; it != m_entries.end() && it->name.compare(0, key.size(), key) == 0; ++it)
+      if (!first || it->order < first->order) first = &*it;
+    return first;
+  }
+
+  int64_t FileSize() const { return m_identity.Size(); }
+
+ private:
+  bool m_bBuilt = false;
+  DWORD m_dwBaseOffset = 0;
+  FileIdentity m_identity = {};
+  std::vector<IndexedEntry> m_entries;
+};
+
+std::mutex g_indexLock;
+std::unordered_map<FILE*, EntryIndex>& Indexes() {
+  static auto* indexes = new std::unordered_map<FILE*, EntryIndex>();
+  return *indexes;
 }
 
 }  // namespace
 
 HRESULT PackerLookup(const WCHAR* name, PackerRecord* record) {
   if (!name || !record || !record->pFile) return K_FAIL;
+  std::lock_guard<std::mutex> hold(g_indexLock);
+  auto indexed = Indexes().find(record->pFile);
+  FileIdentity identity;
+  if (indexed == Indexes().end() || !IdentityOf(record->pFile, &identity)) return WalkLookup(name, record);
 
+  EntryIndex& index = indexed->second;
+  if (!index.IsFor(record->dwBaseOffset, identity)) index.Build(record->pFile, record->dwBaseOffset, identity);
   char wanted[kMaxWantedName + 1];
-  size_t wantedLength = 0;
-  while (name[wantedLength] && wantedLength < kMaxWantedName) {
-    wanted[wantedLength] = (char)(name[wantedLength] & 0xFF);
-    ++wantedLength;
-  }
-  wanted[wantedLength] = 0;
+  const size_t wantedLength = NarrowWanted(name, wanted);
+  const IndexedEntry* found = index.Find(wanted, wantedLength);
+  if (!found) return K_FAIL;
+  // A damaged size must not send the entry's reader past the end of the file.
+  if (found->dataStart + (int64_t)found->dataSize > index.FileSize()) return K_FAIL;
+  return SettleOn(name, found->dataStart, found->dataSize, record);
+}
 
-  PackerWindow packer(record->pFile);
-  int64_t entryStart = (int64_t)record->dwBaseOffset;
-  for (;;) {
-    const BYTE* header = packer.At(entryStart, kEntryHeaderSize);
-    if (!header) return K_FAIL;  // the end, or a cut header
-    const DWORD dataSize = GetU32(header), nameLength = GetU32(header + 4);
-    // A name longer than any writer makes is a damaged packer.
-    if (nameLength > PACKER_MAX_NAME) return K_FAIL;
-    const BYTE* entry = packer.At(entryStart, kEntryHeaderSize + nameLength);
-    if (!entry) return K_FAIL;
-    const int64_t dataStart = entryStart + kEntryHeaderSize + nameLength;
-    if (StoredNameMatches(entry + kEntryHeaderSize, nameLength, wanted, wantedLength)) {
-      // A damaged size must not send the entry's reader past the end of the file.
-      if (dataSize > 0 && !packer.At(dataStart + dataSize - 1, 1)) return K_FAIL;
-      if (!SeekTo(record->pFile, dataStart)) return K_FAIL;
-      record->dwEntrySize = dataSize;
-      size_t n = 0;
-      for (; name[n] && n < MAX_PATH - 1; ++n) record->szEntryName[n] = name[n];
-      record->szEntryName[n] = 0;
-      return K_OK;
-    }
-    // A body that runs past the end leaves the next header outside the file, where the walk
-    // ends. Every entry is at least its header long, so the walk always moves forward.
-    entryStart = dataStart + dataSize;
+FILE* PackerOpen(const WCHAR* path) {
+  FILE* file = _wfopen(path, u"rb");
+  if (!file) return nullptr;
+  std::lock_guard<std::mutex> hold(g_indexLock);
+  Indexes()[file] = EntryIndex();
+  return file;
+}
+
+void PackerClose(FILE* file) {
+  if (!file) return;
+  {
+    std::lock_guard<std::mutex> hold(g_indexLock);
+    Indexes().erase(file);
   }
+  fclose(file);
 }

@@ -25,3 +25,11 @@ struct PackerRecord {
 HRESULT PackerLookup(const WCHAR* name, PackerRecord* record);
 
 typedef HRESULT (*PFN_GETRESPACKER)(const WCHAR* name, PackerRecord* record);
+
+// Opens a packer's file ("rb") for lookups; null when it cannot be opened. The first lookup in
+// a file opened here lists its entries once, and later lookups search that list for as long as
+// the file stays the same, instead of walking the headers again; a file opened any other way is
+// walked at every lookup.
+FILE* PackerOpen(const WCHAR* path);
+// Closes a file that PackerOpen opened and forgets its entries; null is ignored.
+void PackerClose(FILE* file);

@@ -63,14 +63,15 @@ void OpenPackerEntry(const std::string& name, const uint8_t* data, size_t size, 
       fwrite(kNextEntry, 1, sizeof kNextEntry, file) != sizeof kNextEntry)
     FuzzFail("cannot write the packer file");
   fclose(file);
-  pRecord->pFile = fopen(path.c_str(), "rb");
+  const std::u16string widePath = FuzzWide(path);
+  pRecord->pFile = PackerOpen(widePath.c_str());
   if (!pRecord->pFile) FuzzFail("cannot open the packer file");
   pRecord->dwEntrySize = (DWORD)size;
   for (size_t i = 0; i < name.size() && i + 1 < MAX_PATH; ++i) pRecord->szEntryName[i] = (WCHAR)name[i];
 }
 
 void ClosePackerEntry(PackerRecord* pRecord) {
-  if (pRecord->pFile) fclose(pRecord->pFile);
+  PackerClose(pRecord->pFile);
   pRecord->pFile = nullptr;
 }
 

@@ -150,6 +150,29 @@ typedef struct _OVERLAPPED {
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
               LPOVERLAPPED lpOverlapped);
 
+typedef struct _FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+} FILETIME, *LPFILETIME;
+
+typedef struct _BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+} BY_HANDLE_FILE_INFORMATION, *LPBY_HANDLE_FILE_INFORMATION;
+
+// What the system knows of an open file. Times count 100 ns from 1601-01-01 UTC; the creation
+// time is the last change of the file's status, which is as near as this system keeps. The
+// volume and the index together name the file while it exists.
+BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation);
+
 // ---- kernel32: folders, files by handle, environment, local time, local memory ------------
 typedef struct _SECURITY_ATTRIBUTES {
   DWORD nLength;
@@ -175,6 +198,7 @@ BOOL DeleteFileW(LPCWSTR lpFileName);
 #define GENERIC_WRITE 0x40000000u
 #define CREATE_NEW 1
 #define CREATE_ALWAYS 2
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 
 // Files are created private to the user (0600). Only GENERIC_WRITE with CREATE_NEW or

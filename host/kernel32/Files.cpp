@@ -1,4 +1,5 @@
-// The wide-path file open, the C streams' descriptors and handles, and the read by handle.
+// The wide-path file open, the C streams' descriptors and handles, the read by handle and what
+// the system knows of an open file.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -138,5 +139,46 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
       return FALSE;
     }
   }
+  return TRUE;
+}
+
+namespace {
+
+// 100 ns units from 1601-01-01 to the Unix epoch.
+const uint64_t kUnixEpochIn100ns = 116444736000000000ull;
+
+FILETIME FileTimeOf(const struct timespec& t) {
+  const uint64_t units = kUnixEpochIn100ns + (uint64_t)t.tv_sec * 10000000ull + (uint64_t)t.tv_nsec / 100;
+  return {(DWORD)units, (DWORD)(units >> 32)};
+}
+
+}  // namespace
+
+BOOL GetFileInformationByHandle(HANDLE hFile, LPBY_HANDLE_FILE_INFORMATION lpFileInformation) {
+  const intptr_t fd = (intptr_t)hFile;
+  if (hFile == INVALID_HANDLE_VALUE || fd < 0 || fd > INT_MAX) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!lpFileInformation) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct stat st;
+  if (fstat((int)fd, &st) != 0) {
+    SetLastError(errno == EBADF ? ERROR_INVALID_HANDLE : ERROR_READ_FAULT);
+    return FALSE;
+  }
+  BY_HANDLE_FILE_INFORMATION& info = *lpFileInformation;
+  info.dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  info.ftCreationTime = FileTimeOf(st.st_ctim);
+  info.ftLastAccessTime = FileTimeOf(st.st_atim);
+  info.ftLastWriteTime = FileTimeOf(st.st_mtim);
+  info.dwVolumeSerialNumber = (DWORD)st.st_dev;
+  info.nFileSizeHigh = (DWORD)((uint64_t)st.st_size >> 32);
+  info.nFileSizeLow = (DWORD)st.st_size;
+  info.nNumberOfLinks = (DWORD)st.st_nlink;
+  info.nFileIndexHigh = (DWORD)((uint64_t)st.st_ino >> 32);
+  info.nFileIndexLow = (DWORD)st.st_ino;
   return TRUE;
 }

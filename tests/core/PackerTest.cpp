@@ -19,14 +19,16 @@ std::string U32(uint32_t v) {
   return out;
 }
 
-class PackerTest : public ::testing::Test {
+// Each test runs on a packer opened as the world opens it, whose entries are listed once, and on
+// one opened plainly, whose every lookup walks the file: both must answer alike.
+class PackerTest : public ::testing::TestWithParam<bool> {
  protected:
   void Open(const PackerWriter& writer) { OpenBytes(writer.Bytes()); }
   void OpenBytes(const std::string& bytes) {
     ClosePackerRecord(&m_record);
     const std::string path = m_dir.File("test.pak");
     ASSERT_TRUE(PackerWriter().AddRaw(bytes).WriteTo(path));
-    ASSERT_TRUE(OpenPackerRecord(path, &m_record));
+    ASSERT_TRUE(OpenPackerRecord(path, &m_record, GetParam()));
   }
   ~PackerTest() override { ClosePackerRecord(&m_record); }
 
@@ -51,7 +53,7 @@ struct LookupCase {
   const char* data;  // the data read at the position the lookup leaves, on success
 };
 
-TEST_F(PackerTest, LookupTable) {
+TEST_P(PackerTest, LookupTable) {
   const std::string longName(250, 'a');
   const LookupCase cases[] = {
       {"exact name", PackerWriter().Add("a.txt", "A").Add("textures/blank.png", "blank"), "textures/blank.png", 0,
@@ -111,7 +113,7 @@ TEST_F(PackerTest, LookupTable) {
   }
 }
 
-TEST_F(PackerTest, TwoLookupsThenReadGivesTheSecondEntry) {
+TEST_P(PackerTest, TwoLookupsThenReadGivesTheSecondEntry) {
   Open(PackerWriter().Add("one", "11111").Add("two", "22").Add("three", "333"));
   ASSERT_EQ(PackerLookup(u"three", &m_record), 0);
   ASSERT_EQ(PackerLookup(u"two", &m_record), 0);
@@ -122,7 +124,7 @@ TEST_F(PackerTest, TwoLookupsThenReadGivesTheSecondEntry) {
   EXPECT_EQ(ReadFound(), "11111");
 }
 
-TEST_F(PackerTest, SmallEntriesShareAReadAndAllAreFound) {
+TEST_P(PackerTest, SmallEntriesShareAReadAndAllAreFound) {
   PackerWriter packer;
   for (int i = 0; i < 300; ++i) packer.Add("e" + std::to_string(i), std::string(1 + i % 3, (char)('a' + i % 26)));
   Open(packer);
@@ -136,7 +138,7 @@ TEST_F(PackerTest, SmallEntriesShareAReadAndAllAreFound) {
 
 // The record's stream is shared with whoever reads the entry: whatever it read before and
 // wherever it stood, a lookup leaves it at the found entry's first data byte.
-TEST_F(PackerTest, TheSharedStreamStandsAtTheFoundData) {
+TEST_P(PackerTest, TheSharedStreamStandsAtTheFoundData) {
   const std::string big(6000, 'B');
   Open(PackerWriter().Add("one", "11111").Add("two", "22").Add("big", big).Add("last", "LAST"));
   struct Step {
@@ -164,7 +166,7 @@ TEST_F(PackerTest, TheSharedStreamStandsAtTheFoundData) {
   }
 }
 
-TEST_F(PackerTest, StartsAtTheBaseOffset) {
+TEST_P(PackerTest, StartsAtTheBaseOffset) {
   const PackerWriter inner = PackerWriter().Add("a", "inner");
   OpenBytes("JUNK" + inner.Bytes());
   EXPECT_EQ(PackerLookup(u"a", &m_record), kFail);
@@ -175,7 +177,7 @@ TEST_F(PackerTest, StartsAtTheBaseOffset) {
   EXPECT_EQ(PackerLookup(u"a", &m_record), kFail);
 }
 
-TEST_F(PackerTest, ManyEmptyEntriesEndAtTheEnd) {
+TEST_P(PackerTest, ManyEmptyEntriesEndAtTheEnd) {
   // 8-byte entries with no name and no data: the walk must still move forward to the end.
   std::string bytes;
   for (int i = 0; i < 1000; ++i) bytes += U32(0) + U32(0);
@@ -185,12 +187,65 @@ TEST_F(PackerTest, ManyEmptyEntriesEndAtTheEnd) {
   EXPECT_EQ(PackerLookup(u"", &m_record), 0);
 }
 
-TEST_F(PackerTest, RefusesMissingArguments) {
+TEST_P(PackerTest, RefusesMissingArguments) {
   Open(PackerWriter().Add("a", "1"));
   EXPECT_EQ(PackerLookup(nullptr, &m_record), kFail);
   EXPECT_EQ(PackerLookup(u"a", nullptr), kFail);
   PackerRecord closed{};
   EXPECT_EQ(PackerLookup(u"a", &closed), kFail);
+}
+
+// Every prefix of every name, in both cases, and names no entry has: the list answers as the
+// walk does, first entry in the packer first.
+TEST_P(PackerTest, EveryPrefixFindsTheEntryTheWalkFinds) {
+  const char* names[] = {"b.png.bak", "a", "A.png", "a.png", "ab", "textures/x", "Textures/X.jpg", "c", "a.pn"};
+  PackerWriter packer;
+  for (size_t i = 0; i < sizeof names / sizeof *names; ++i) packer.Add(names[i], std::to_string(i));
+  Open(packer);
+  PackerRecord walked{};
+  ASSERT_TRUE(OpenPackerRecord(m_dir.File("test.pak"), &walked, false));
+  std::vector<std::string> wanted = {"", "z", "a.png.x", "textures/y", "B.PNG.BAKE"};
+  for (const char* name : names)
+    for (size_t n = 1; n <= strlen(name); ++n) {
+      std::string prefix(name, n);
+      wanted.push_back(prefix);
+      for (char& c : prefix) c = (char)toupper((unsigned char)c);
+      wanted.push_back(prefix);
+    }
+  for (const std::string& w : wanted) {
+    SCOPED_TRACE(w);
+    const std::u16string name = WideFromBytes(w);
+    const HRESULT expected = PackerLookup(name.c_str(), &walked);
+    ASSERT_EQ(PackerLookup(name.c_str(), &m_record), expected);
+    if (expected != 0) continue;
+    EXPECT_EQ(m_record.dwEntrySize, walked.dwEntrySize);
+    EXPECT_EQ(ftell(m_record.pFile), ftell(walked.pFile));
+  }
+  ClosePackerRecord(&walked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PackerTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Listed" : "Walked"; });
+
+// A packer changed on disk while it stays open is listed again: its lookups see the new entries.
+TEST(PackerOpened, ListsTheFileAgainWhenItChanges) {
+  TempDir dir;
+  const std::string path = dir.File("p.pak");
+  ASSERT_TRUE(PackerWriter().Add("old", "1").Add("kept", "22").WriteTo(path));
+  PackerRecord record{};
+  ASSERT_TRUE(OpenPackerRecord(path, &record));
+  ASSERT_EQ(PackerLookup(u"kept", &record), 0);
+  EXPECT_EQ(record.dwEntrySize, 2u);
+  // Written in place: the same file, grown.
+  ASSERT_TRUE(PackerWriter().Add("new", "333").Add("kept", "4444").WriteTo(path));
+  EXPECT_EQ(PackerLookup(u"old", &record), kFail);
+  ASSERT_EQ(PackerLookup(u"kept", &record), 0);
+  EXPECT_EQ(record.dwEntrySize, 4u);
+  char data[4];
+  ASSERT_EQ(fread(data, 1, 4, record.pFile), 4u);
+  EXPECT_EQ(std::string(data, 4), "4444");
+  ClosePackerRecord(&record);
+  PackerClose(nullptr);
 }
 
 TEST_F(PackerTest, NamesAreStoredScrambledWithTheKey) {

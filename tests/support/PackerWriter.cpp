@@ -244,15 +244,14 @@ bool ReadPackerIndex(const std::string& path, std::vector<PackerIndexEntry>* ent
   return ok;
 }
 
-bool OpenPackerRecord(const std::string& path, PackerRecord* record) {
+bool OpenPackerRecord(const std::string& path, PackerRecord* record, bool indexed) {
   std::memset(record, 0, sizeof(*record));
-  record->pFile = fopen(path.c_str(), "rb");
-  if (!record->pFile) return false;
   Utf8ToWide(path.c_str(), record->szPath, MAX_PATH);
-  return true;
+  record->pFile = indexed ? PackerOpen(record->szPath) : fopen(path.c_str(), "rb");
+  return record->pFile != nullptr;
 }
 
 void ClosePackerRecord(PackerRecord* record) {
-  if (record->pFile) fclose(record->pFile);
+  PackerClose(record->pFile);
   record->pFile = nullptr;
 }

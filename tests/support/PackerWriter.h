@@ -61,7 +61,8 @@ struct PackerIndexEntry {
 // cannot be read or is damaged; the entries before the damage are kept.
 bool ReadPackerIndex(const std::string& path, std::vector<PackerIndexEntry>* entries, std::string* error);
 
-// Opens a packer file into a record the way the world does ("rb", base offset 0). False when
-// the file cannot be opened; ClosePackerRecord closes it again.
-bool OpenPackerRecord(const std::string& path, PackerRecord* record);
+// Opens a packer file into a record the way the world does ("rb", base offset 0, through
+// PackerOpen); not indexed, by a plain open whose every lookup walks the file. False when the
+// file cannot be opened; ClosePackerRecord closes it again.
+bool OpenPackerRecord(const std::string& path, PackerRecord* record, bool indexed = true);
 void ClosePackerRecord(PackerRecord* record);
