@@ -7,6 +7,8 @@
 //   libpng and libjpeg directly. The reference makes no device and no texture; the
 //   "device_ms" counter is what opening the window's Direct3D device alone costs in this run,
 //   the part of the load that no reading of files does; "ratio_past_device" leaves it out.
+//   "sdl_context_ms" is the same GL context made straight through SDL on a bare window of the
+//   same size and buffers, with nothing of ours around it: what the platform itself asks.
 //   Goal: load / reference at most 3.
 // - A frame of the level: the world's whole frame in play over the minimal folder's level
 //   (update, state machine, the level, the toolbar and the menubar, the texts, the screenshot
@@ -29,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
+#include <SDL.h>
 #include <host_test.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -296,20 +299,39 @@ double TimeRun(CManagedWorld* (*pfCreate)()) {
   return g_measuredMs;
 }
 
+// The window's GL context made and dropped through SDL alone, as the game's window asks for it.
+double TimeBareContext() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) abort();
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_Window* window = SDL_CreateWindow("bare", 0, 0, 1024, 768, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!window) abort();
+  const Clock::time_point start = Clock::now();
+  SDL_GLContext context = SDL_GL_CreateContext(window);
+  const double ms = MsSince(start);
+  if (!context) abort();
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  return ms;
+}
+
 void BM_WorldLoadAgainstReadingTheFiles(benchmark::State& state) {
   const std::string& packer = TheFolder().packer;
-  Times read, load, device;
+  Times read, load, device, bare;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     benchmark::DoNotOptimize(ReadAndDecodeEveryFile(packer));
     read.Add(MsSince(start));
     load.Add(TimeRun([]() -> CManagedWorld* { return new TimedWorld(); }));
     device.Add(TimeRun([]() -> CManagedWorld* { return new DeviceWorld(); }));
+    bare.Add(TimeBareContext());
   }
   const double readMs = read.Median(), loadMs = load.Median(), deviceMs = device.Median();
   state.counters["read_ms"] = readMs;
   state.counters["load_ms"] = loadMs;
   state.counters["device_ms"] = deviceMs;
+  state.counters["sdl_context_ms"] = bare.Median();
   state.counters["ratio"] = readMs > 0 ? loadMs / readMs : 0;
   state.counters["ratio_past_device"] = readMs > 0 ? (loadMs - deviceMs) / readMs : 0;
 }

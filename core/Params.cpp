@@ -1,10 +1,13 @@
 #include "Params.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <locale.h>
+#include <string>
+#include <unordered_map>
 
 #include "ResultCodes.h"
 #include "WideText.h"
@@ -128,6 +131,74 @@ void WriteJoined(WCHAR* out, UINT capacity, const WCHAR* prefix, const WCHAR* te
   StrCatW(out, capacity, text ? text : u"");
 }
 
+// Calls visit(line, kept length, position after the line end) for each line from pos that has
+// its line end, until visit answers true (then true). Of an overlong line the first
+// PARAMS_MAX_LINE characters are kept and the rest up to its line end is dropped; a last line
+// without its line end is never examined.
+template <class Visit>
+bool ForEachLine(const BYTE* pText, DWORD dwLength, DWORD pos, Visit visit) {
+  while (pos < dwLength) {
+    const DWORD begin = pos;
+    while (pos < dwLength && !IsLineEnd(pText[pos])) ++pos;
+    if (pos == dwLength) return false;
+    const size_t length = std::min<size_t>(pos - begin, PARAMS_MAX_LINE);
+    ++pos;
+    if (visit(pText + begin, length, pos)) return true;
+  }
+  return false;
+}
+
+// The name of a "[ SECTION ]" line as MatchSection reads it: its blanks left out, up to the
+// first ']'.
+bool SectionName(const BYTE* line, size_t length, std::u16string* name) {
+  if (length <= 2) return false;
+  bool opened = false;
+  for (size_t i = 0; i < length; ++i) {
+    const WCHAR c = line[i];
+    if (IsBlank(c)) continue;
+    if (!opened) {
+      if (c != u'[') return false;
+      opened = true;
+      continue;
+    }
+    if (c == u']') return true;
+    name->push_back(c);
+  }
+  return false;
+}
+
+// The key's line among the lines from pos; with bInSection false, after the section's header.
+// The value (blanks after '=' skipped, the rest of the line kept) goes to pszValue, the index
+// of the '=' to *piEqualPos and the line, with its line-end character, to pszLine.
+bool ScanLines(const BYTE* pText, DWORD dwLength, DWORD pos, bool bInSection, const WCHAR* section, const WCHAR* key,
+               WCHAR* pszValue, int* piEqualPos, WCHAR* pszLine) {
+  const size_t sectionLength = StrLenW(section);
+  const size_t keyLength = StrLenW(key);
+  bool found = false;
+  ForEachLine(pText, dwLength, pos, [&](const BYTE* bytes, size_t length, DWORD next) {
+    if (length == 0) return false;  // empty line, or the LF of a CR LF pair
+    for (size_t i = 0; i < length; ++i) pszLine[i] = bytes[i];
+    pszLine[length] = pText[next - 1];
+    pszLine[length + 1] = 0;
+    if (bInSection && pszLine[0] == u'[') return true;
+    if (!bInSection) {
+      bInSection = MatchSection(pszLine, length, section, sectionLength);
+      return false;
+    }
+    size_t equal = 0;
+    if (!MatchKey(pszLine, length, key, keyLength, &equal)) return false;
+    size_t i = equal + 1;
+    while (i < length && IsBlank(pszLine[i])) ++i;
+    size_t n = 0;
+    for (; i < length && n < PARAMS_BUFFER_SIZE - 1; ++i) pszValue[n++] = pszLine[i];
+    pszValue[n] = 0;
+    if (piEqualPos) *piEqualPos = (int)equal;
+    found = true;
+    return true;
+  });
+  return found;
+}
+
 }  // namespace
 
 CParams::~CParams() = default;
@@ -147,47 +218,44 @@ CParamsFromAddress::~CParamsFromAddress() = default;
 bool CParamsFromAddress::Find(const BYTE* pText, DWORD dwLength, const WCHAR* section, const WCHAR* key,
                               WCHAR* pszValue, int* piEqualPos, WCHAR* pszLine) const {
   if (!pText || dwLength == 0 || !section || !key || !pszValue || !pszLine) return false;
-  const size_t sectionLength = StrLenW(section);
-  const size_t keyLength = StrLenW(key);
-  bool inSection = false;
-  DWORD pos = 0;
-  for (;;) {
-    // One line: each byte widened to one unit, no UTF-8 decoding. Of an overlong line the first
-    // PARAMS_MAX_LINE characters are kept and the rest up to its line end is dropped.
-    size_t length = 0;
-    bool ended = false;
-    BYTE ending = 0;
-    while (pos < dwLength) {
-      const BYTE b = pText[pos++];
-      if (IsLineEnd(b)) {
-        ending = b;
-        ended = true;
-        break;
-      }
-      if (length < PARAMS_MAX_LINE) pszLine[length++] = b;
-    }
-    // A last line without its line end is never examined.
-    if (!ended) return false;
-    pszLine[length] = ending;
-    pszLine[length + 1] = 0;
+  if (pText == m_pText && dwLength == m_dwLength) {
+    DWORD start = 0;
+    if (!FindSectionStart(section, &start)) return false;
+    return ScanLines(pText, dwLength, start, true, section, key, pszValue, piEqualPos, pszLine);
+  }
+  return ScanLines(pText, dwLength, 0, false, section, key, pszValue, piEqualPos, pszLine);
+}
 
-    if (length == 0 && ending != 0) continue;  // empty line, or the LF of a CR LF pair
-    if (inSection && pszLine[0] == u'[') return false;
-    if (!inSection) {
-      inSection = MatchSection(pszLine, length, section, sectionLength);
-      continue;
-    }
-    size_t equal = 0;
-    if (!MatchKey(pszLine, length, key, keyLength, &equal)) continue;
-
-    size_t i = equal + 1;
-    while (i < length && IsBlank(pszLine[i])) ++i;
-    size_t n = 0;
-    for (; i < length && n < PARAMS_BUFFER_SIZE - 1; ++i) pszValue[n++] = pszLine[i];
-    pszValue[n] = 0;
-    if (piEqualPos) *piEqualPos = (int)equal;
+// The text's section headers by name, each with the position of the line after it; of a name
+// given twice the first counts, as a scan from the start stops at it.
+class CParamsFromAddress::SectionStarts {
+ public:
+  SectionStarts(const BYTE* pText, DWORD dwLength) : m_pText(pText), m_dwLength(dwLength) {
+    ForEachLine(pText, dwLength, 0, [&](const BYTE* line, size_t length, DWORD next) {
+      std::u16string name;
+      if (SectionName(line, length, &name)) m_starts.emplace(std::move(name), next);
+      return false;
+    });
+  }
+  bool IsFor(const BYTE* pText, DWORD dwLength) const { return pText == m_pText && dwLength == m_dwLength; }
+  bool Find(const WCHAR* section, DWORD* pdwStart) const {
+    const auto it = m_starts.find(std::u16string(section));
+    if (it == m_starts.end()) return false;
+    *pdwStart = it->second;
     return true;
   }
+
+ private:
+  const BYTE* m_pText;
+  DWORD m_dwLength;
+  std::unordered_map<std::u16string, DWORD> m_starts;
+};
+
+bool CParamsFromAddress::FindSectionStart(const WCHAR* section, DWORD* pdwStart) const {
+  std::lock_guard<std::mutex> hold(m_sectionsLock);
+  if (!m_pSections || !m_pSections->IsFor(m_pText, m_dwLength))
+    m_pSections.reset(new SectionStarts(m_pText, m_dwLength));
+  return m_pSections->Find(section, pdwStart);
 }
 
 bool CParamsFromAddress::FindValue(const WCHAR* section, const WCHAR* key, WCHAR* pszValue) const {

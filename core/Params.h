@@ -1,8 +1,10 @@
 // Parameter texts: INI-like 8-bit texts of "[SECTION]" lines and "KEY = value" lines, read one
-// typed value at a time. There is no parsed table: every request scans the text from its start.
+// typed value at a time. There is no parsed table of values: a request scans the lines of its
+// section, whose start is found as a scan from the text's start would find it.
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include <windows.h>
 
@@ -78,6 +80,13 @@ class CParamsFromAddress : public CParams {
 
   const BYTE* m_pText;
   DWORD m_dwLength;
+
+ private:
+  // Where the lines of each section of the object's own text begin, listed at its first request.
+  class SectionStarts;
+  bool FindSectionStart(const WCHAR* section, DWORD* pdwStart) const;
+  mutable std::mutex m_sectionsLock;
+  mutable std::unique_ptr<SectionStarts> m_pSections;
 };
 
 // A params text read whole from a packer entry. Empty when the entry is missing, larger than

@@ -433,6 +433,59 @@ TEST(ParamsBadInput, OverlongLinesAreCutAtTheLineBuffer) {
   EXPECT_EQ(farParams.GetInt(u"T", u"K", 0), 8);
 }
 
+// Headers of every awkward shape: each request of the object, which finds its section in the
+// list it made of its text, answers as the scan from the start of a copy of that text does.
+TEST(ParamsSections, TheListedSectionsAnswerAsTheScanFromTheStart) {
+  const std::string bytes = std::string(
+                                "K = before any section\r\n"
+                                "[A]\r\nK = a1\r\n"
+                                "[A]\r\nK = a2\r\nONLY2 = x\r\n"
+                                "[]\r\nK = brackets\r\n"
+                                "[ ]\r\nK = blank name\r\n"
+                                "  [ B  C ]  tail ] more\r\nK = bc\r\n"
+                                "[b c]\r\nK = lower\r\n"
+                                "[D\r\nK = unclosed\r\n"
+                                "x[E]\r\nK = not a header\r\n"
+                                " K2 = [F] in a value\r\n"
+                                "[F]\nK = lf\n") +
+                            std::string("[G]\0K = nul\0", 12) + "[" + std::string(5000, 'H') +
+                            "]\r\nK = overlong\r\n"
+                            "[H]\r\n\r\n\r\nK = after blank lines\r\n"
+                            "[LAST]\r\nK = last\r\n"
+                            "[UNENDED]";
+  OwnedText text(bytes);
+  CParamsFromAddress listed(text.Text(), text.Length());
+  OwnedText copy(bytes);
+  const std::u16string overlong(5000, u'H');
+  const std::u16string sections[] = {u"A", u"", u" ", u"BC", u"B C", u"bc", u"D", u"E", u"F", u"G", u"H", u"LAST",
+                                     u"UNENDED", u"MISSING", u"a", overlong, overlong.substr(0, 4092)};
+  const WCHAR* keys[] = {u"K", u"ONLY2", u"K2", u"X"};
+  for (const std::u16string& section : sections) {
+    for (const WCHAR* key : keys) {
+      SCOPED_TRACE(std::string(section.begin(), section.begin() + std::min<size_t>(section.size(), 8)) + " " +
+                   std::string(key, key + StrLenW(key)));
+      WCHAR scanned[PARAMS_BUFFER_SIZE], line[PARAMS_BUFFER_SIZE], found[64];
+      int equal = 0;
+      const bool inScan = listed.Find(copy.Text(), copy.Length(), section.c_str(), key, scanned, &equal, line);
+      const HRESULT hr = listed.GetString(section.c_str(), key, u"-", found, 64);
+      ASSERT_EQ(hr == K_OK, inScan);
+      if (inScan) {
+        EXPECT_EQ(std::u16string(found), std::u16string(scanned));
+      }
+    }
+  }
+  WCHAR out[64];
+  ASSERT_EQ(listed.GetString(u"A", u"K", u"", out, 64), K_OK);
+  EXPECT_EQ(std::u16string(out), u"a1");
+  EXPECT_EQ(listed.GetString(u"A", u"ONLY2", u"", out, 64), K_FAIL) << "the first [A] ends at the second";
+  ASSERT_EQ(listed.GetString(u"BC", u"K", u"", out, 64), K_OK);
+  EXPECT_EQ(std::u16string(out), u"bc");
+  ASSERT_EQ(listed.GetString(u"G", u"K", u"", out, 64), K_OK);
+  EXPECT_EQ(std::u16string(out), u"nul");
+  EXPECT_EQ(listed.GetString(u"", u"K", u"", out, 64), K_OK);
+  EXPECT_EQ(std::u16string(out), u"blank name");
+}
+
 TEST(ParamsFromFile, MissingFileGivesAllDefaults) {
   TempDir dir;
   CParamsFromFile params(WideFromUtf8(dir.File("absent.params")).c_str());

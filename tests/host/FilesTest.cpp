@@ -141,4 +141,46 @@ TEST_F(ReadFileTest, RefusesBadHandlesAndBuffers) {
   EXPECT_EQ(_get_osfhandle(-1), (intptr_t)INVALID_HANDLE_VALUE);
 }
 
+// Size, the file's name on its volume and its write time: what a reader needs to tell whether
+// the file it opened is still the same.
+TEST_F(ReadFileTest, InformationNamesTheFileAndFollowsItsChanges) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  ASSERT_TRUE(GetFileInformationByHandle(m_handle, &info));
+  EXPECT_EQ(info.nFileSizeLow, 10u);
+  EXPECT_EQ(info.nFileSizeHigh, 0u);
+  EXPECT_EQ(info.dwFileAttributes, (DWORD)FILE_ATTRIBUTE_NORMAL);
+  // After 2000 and before 2200, in 100 ns units from 1601.
+  const uint64_t written = ((uint64_t)info.ftLastWriteTime.dwHighDateTime << 32) | info.ftLastWriteTime.dwLowDateTime;
+  EXPECT_GT(written, 125911584000000000ull);
+  EXPECT_LT(written, 189027936000000000ull);
+
+  FILE* again = fopen(m_dir.File("ten.bin").c_str(), "rb");
+  m_dir.Write("other.bin", "x");
+  FILE* other = fopen(m_dir.File("other.bin").c_str(), "rb");
+  ASSERT_TRUE(again && other);
+  BY_HANDLE_FILE_INFORMATION same = {}, different = {};
+  ASSERT_TRUE(GetFileInformationByHandle((HANDLE)_get_osfhandle(_fileno(again)), &same));
+  ASSERT_TRUE(GetFileInformationByHandle((HANDLE)_get_osfhandle(_fileno(other)), &different));
+  EXPECT_EQ(same.dwVolumeSerialNumber, info.dwVolumeSerialNumber);
+  EXPECT_EQ(same.nFileIndexLow, info.nFileIndexLow);
+  EXPECT_EQ(same.nFileIndexHigh, info.nFileIndexHigh);
+  EXPECT_NE(different.nFileIndexLow, info.nFileIndexLow);
+  EXPECT_EQ(different.nFileSizeLow, 1u);
+  fclose(other);
+
+  // Written in place through another stream: the open handle sees the new size.
+  m_dir.Write("ten.bin", "0123456789abc");
+  ASSERT_TRUE(GetFileInformationByHandle(m_handle, &info));
+  EXPECT_EQ(info.nFileSizeLow, 13u);
+  EXPECT_EQ(info.nFileIndexLow, same.nFileIndexLow);
+  fclose(again);
+
+  EXPECT_FALSE(GetFileInformationByHandle(INVALID_HANDLE_VALUE, &info));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(GetFileInformationByHandle((HANDLE)(intptr_t)(1 << 20), &info));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(GetFileInformationByHandle(m_handle, nullptr));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+}
+
 }  // namespace
