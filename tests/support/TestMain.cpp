@@ -21,6 +21,12 @@ void PinGraphicsDriver() {
 
 }  // namespace
 
+// Under the address sanitizer the leak check at exit also scans each thread's dynamic
+// thread-local blocks, as it recorded them from the calls that find them; with this machine's
+// GL driver one record comes out as a bogus range, and the check crashes reading it after the
+// tests have passed. The blocks are left unrecorded: what they alone point to is the driver's.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
