@@ -20,12 +20,12 @@ const size_t kMaxFloatChars = 259;
 inline bool IsBlank(WCHAR c) { return c == u' ' || c == u'\t'; }
 inline bool IsLineEnd(BYTE b) { return b == 0 || b == '\n' || b == '\r'; }
 
-// "[ SECTION ]": blanks anywhere are ignored, the name is case-sensitive and whatever follows
-// the ']' does not count.
-bool MatchSection(const WCHAR* line, size_t length, const WCHAR* name, size_t nameLength) {
-  if (length <= 2 || length < nameLength) return false;
+// The name of a "[ SECTION ]" line: blanks anywhere are left out, and whatever follows the
+// first ']' does not count.
+template <class Unit>
+bool SectionName(const Unit* line, size_t length, std::u16string* name) {
+  if (length <= 2) return false;
   bool opened = false;
-  size_t matched = 0;
   for (size_t i = 0; i < length; ++i) {
     const WCHAR c = line[i];
     if (IsBlank(c)) continue;
@@ -34,11 +34,16 @@ bool MatchSection(const WCHAR* line, size_t length, const WCHAR* name, size_t na
       opened = true;
       continue;
     }
-    if (c == u']') return matched == nameLength;
-    if (matched >= nameLength || c != name[matched]) return false;
-    ++matched;
+    if (c == u']') return true;
+    name->push_back(c);
   }
   return false;
+}
+
+// The name is case-sensitive.
+bool MatchSection(const WCHAR* line, size_t length, const WCHAR* name, size_t nameLength) {
+  std::u16string found;
+  return SectionName(line, length, &found) && found.compare(0, std::u16string::npos, name, nameLength) == 0;
 }
 
 // "KEY = ...": blanks anywhere before the '=' are ignored; a '/' or ';' before it makes the
@@ -144,25 +149,6 @@ bool ForEachLine(const BYTE* pText, DWORD dwLength, DWORD pos, Visit visit) {
     const size_t length = std::min<size_t>(pos - begin, PARAMS_MAX_LINE);
     ++pos;
     if (visit(pText + begin, length, pos)) return true;
-  }
-  return false;
-}
-
-// The name of a "[ SECTION ]" line as MatchSection reads it: its blanks left out, up to the
-// first ']'.
-bool SectionName(const BYTE* line, size_t length, std::u16string* name) {
-  if (length <= 2) return false;
-  bool opened = false;
-  for (size_t i = 0; i < length; ++i) {
-    const WCHAR c = line[i];
-    if (IsBlank(c)) continue;
-    if (!opened) {
-      if (c != u'[') return false;
-      opened = true;
-      continue;
-    }
-    if (c == u']') return true;
-    name->push_back(c);
   }
   return false;
 }
